@@ -1,0 +1,195 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/WallClock.h"
+
+namespace pelvora {
+
+// What the engine is given from outside; everything has a headless default.
+struct EngineServices {
+  std::shared_ptr<KeyValueStore> store;  // default: in memory
+  std::shared_ptr<WallClock> clock;      // default: the system's local time
+  uint64_t seed = 1;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+};
+
+// The engine core: scenes and objects, the frame loop with its fixed physics steps, routines,
+// delayed calls, input and physics. It draws nothing; a window backend reads its state.
+// One engine is current per process at a time (the one created last and still alive).
+class Engine {
+ public:
+  explicit Engine(EngineServices services = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current();
+
+  // Advances one frame by `dt` seconds of unscaled time (cut to the maximum frame time).
+  void Step(double dt);
+  // Runs frames of `frameDt` until `seconds` have passed (a test plays minutes in milliseconds).
+  void Advance(double seconds, double frameDt = 1.0 / 60.0);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Physics2D& physics() { return physics_; }
+  Random& random() { return random_; }
+  KeyValueStore& store() { return *store_; }
+  WallClock& clock() { return *clock_; }
+  LocalDateTime Now() const { return clock_->Now(); }
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void SetScreenSize(int width, int height);
+
+  // Objects. A new object goes to the active scene (or under `parent`). Create it inactive to
+  // add its components first and wake them together.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr, bool active = true);
+  // Marks the object for removal at the end of this frame, or after `delay` seconds.
+  void Destroy(GameObject* object, double delay = 0);
+  void Destroy(Component* component);
+  // Removes the object now (its OnDisable and OnDestroy run inside this call).
+  void DestroyImmediate(GameObject* object);
+  // Moves a root object to the scene that survives scene changes.
+  void DontDestroyOnLoad(GameObject* object);
+
+  // Searches of the loaded scenes; active objects only.
+  GameObject* Find(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (Component* c : behaviours_) {
+      if (!c || c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : behaviours_) {
+      if (!c || c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+
+  // Scenes by name. Loading in the background takes effect at the start of the next frame and
+  // replaces every loaded scene except the surviving one.
+  using SceneBuilder = std::function<void(Engine&, Scene&)>;
+  void RegisterScene(std::string name, SceneBuilder builder);
+  bool LoadScene(std::string_view name);
+  void LoadSceneAsync(std::string name);
+  Scene* activeScene() const { return active_; }
+  Scene& persistentScene() { return *persistent_; }
+  bool IsLoading() const { return !pendingScene_.empty(); }
+
+  // Object templates by name; Instantiate builds one (inactive while it is built).
+  using TemplateBuilder = std::function<void(GameObject&)>;
+  void RegisterTemplate(std::string name, TemplateBuilder builder);
+  bool HasTemplate(std::string_view name) const;
+  GameObject* Instantiate(std::string_view templateName, GameObject* parent = nullptr, bool active = true);
+
+  // Application notifications.
+  void Pause(bool paused);
+  // Tells every component the application quits; the run loop ends after the frame.
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+
+  size_t RoutineCount() const;
+
+ private:
+  friend class Component;
+  friend class GameObject;
+
+  struct RoutineSlot {
+    Component* owner;
+    std::weak_ptr<LifeToken> life;
+    std::string name;
+    Routine routine;
+    uint64_t lastRunFrame;
+    bool stopped = false;
+    bool running = false;
+    uint64_t lastRunStep = 0;
+  };
+  struct Invocation {
+    Component* owner;
+    std::weak_ptr<LifeToken> life;
+    std::string name;
+    double at;
+    double repeat;  // < 0: once
+    std::function<void()> call;
+    bool cancelled = false;
+  };
+  struct TimedDestroy {
+    Ref<GameObject> object;
+    double at;
+  };
+
+  // Component bookkeeping.
+  void RegisterBehaviour(Component* c);
+  void WakeAndEnable(Component* c);
+  void Disable(Component* c);
+  void RunPendingStarts();
+  void StartRoutine(Component* owner, std::string name, Routine routine);
+  void StopRoutines(Component* owner, std::string_view name, bool all);
+  bool IsRoutineRunning(const Component* owner, std::string_view name) const;
+  bool RunRoutine(RoutineSlot& slot);
+  void ResumeRoutines(bool physicsStep);
+  void AddInvocation(Component* owner, std::string name, double delay, double repeat, std::function<void()> call);
+  void CancelInvocations(const Component* owner, std::string_view name, bool all);
+  bool IsInvoking(const Component* owner, std::string_view name) const;
+  void RunInvocations();
+  void FlushDestroyed();
+  void MarkDestroyed(GameObject* object);
+  void TearDown(GameObject* object);
+  void ProcessSceneLoad();
+  std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
+  template <class F>
+  void ForEachBehaviour(F&& f);
+
+  Time time_;
+  Input input_;
+  Physics2D physics_;
+  Random random_;
+  std::shared_ptr<KeyValueStore> store_;
+  std::shared_ptr<WallClock> clock_;
+  int screenWidth_, screenHeight_;
+
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* persistent_ = nullptr;
+  Scene* active_ = nullptr;
+  std::map<std::string, SceneBuilder, std::less<>> sceneBuilders_;
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  std::string pendingScene_;
+
+  std::vector<Component*> behaviours_;  // sorted by (order, creation); null where destroyed
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<std::unique_ptr<RoutineSlot>> routines_;
+  std::vector<std::unique_ptr<Invocation>> invocations_;
+  std::vector<TimedDestroy> timedDestroys_;
+  std::vector<GameObject*> markedForDestroy_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Scene>> retiredScenes_;
+  uint64_t physicsSteps_ = 0;
+  uint64_t nextSeq_ = 1;
+  bool quitRequested_ = false;
+  bool tearingDown_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace pelvora

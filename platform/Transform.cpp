@@ -1,0 +1,63 @@
+#include "platform/Transform.h"
+
+#include <cmath>
+
+#include "platform/GameObject.h"
+
+namespace pelvora {
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+}  // namespace
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 v{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
+  if (rotationZ_ != 0) {
+    float c = std::cos(rotationZ_ * kDegToRad), s = std::sin(rotationZ_ * kDegToRad);
+    v = {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+  }
+  if (turnedY_) v = {-v.x, v.y, -v.z};
+  v = v + localPosition_;
+  GameObject* p = owner_.parent();
+  return p ? p->transform().TransformPoint(v) : v;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  GameObject* p = owner_.parent();
+  Vec3 v = (p ? p->transform().InverseTransformPoint(world) : world) - localPosition_;
+  if (turnedY_) v = {-v.x, v.y, -v.z};
+  if (rotationZ_ != 0) {
+    float c = std::cos(-rotationZ_ * kDegToRad), s = std::sin(-rotationZ_ * kDegToRad);
+    v = {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+  }
+  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+  return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
+}
+
+Vec3 Transform::position() const {
+  GameObject* p = owner_.parent();
+  return p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+  GameObject* p = owner_.parent();
+  localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
+}
+
+Vec2 Transform::lossyScale() const {
+  Vec2 s{localScale_.x, localScale_.y};
+  for (GameObject* p = owner_.parent(); p; p = p->parent()) {
+    Vec3 ps = p->transform().localScale();
+    s = {s.x * ps.x, s.y * ps.y};
+  }
+  return s;
+}
+
+float Transform::rotationZ() const {
+  float r = rotationZ_;
+  for (GameObject* p = owner_.parent(); p; p = p->parent()) r += p->transform().localRotationZ();
+  return r;
+}
+
+}  // namespace pelvora
