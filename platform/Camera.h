@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace pelvora {
+
+// An orthographic camera looking down the depth axis. Screen points are pixels with the origin
+// at the lower left of the drawable area.
+class Camera : public Component {
+ public:
+  // Half the visible height in world units.
+  float orthographicSize = 8;
+  Color backgroundColor{0.96f, 0.91f, 0.84f, 1};
+
+  // The first active camera on an object tagged "MainCamera", else the first active camera.
+  static Camera* main();
+
+  Vec3 ScreenToWorldPoint(Vec2 screen) const;
+  Vec2 WorldToScreenPoint(Vec3 world) const;
+  // Screen pixels per world unit.
+  float PixelsPerUnit() const;
+  // The visible world area.
+  Rect ViewRect() const;
+};
+
+}  // namespace pelvora
