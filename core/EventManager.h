@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/EventInfo.h"
+#include "platform/Component.h"
+
+namespace pelvora {
+
+// The game scene's event bus: named events, delivered synchronously to every listener in the
+// order the listeners registered, inside the raising call. A listener may raise in turn; the
+// nested raise completes before the outer one goes on.
+class EventManager : public Component {
+ public:
+  using Listener = std::function<void(EventInfo*)>;
+  using ListenerId = uint64_t;
+
+  // The scene's bus: searched for on first use; logs an error and gives nothing when the scene
+  // has none (and searches again next time).
+  static EventManager* Instance();
+
+  // Appends a listener. With an owner, the listener ends when the owner is destroyed.
+  static ListenerId StartListening(const std::string& eventName, Listener listener, Component* owner = nullptr);
+  static void StopListening(const std::string& eventName, ListenerId id);
+  // Runs the name's listeners with the record (which may be null); a name nobody listens to does nothing.
+  static void TriggerEvent(const std::string& eventName, EventInfo* info = nullptr);
+
+  size_t ListenerCount(const std::string& eventName) const;
+  void OnDestroy() override;
+
+ private:
+  struct Entry {
+    ListenerId id;
+    Listener listener;
+    std::weak_ptr<LifeToken> owner;
+    bool hasOwner;
+    bool removed = false;
+  };
+  using List = std::vector<std::shared_ptr<Entry>>;
+  void Raise(const std::string& eventName, EventInfo* info);
+  std::map<std::string, List, std::less<>> eventDictionary_;
+  ListenerId nextId_ = 1;
+  int raiseDepth_ = 0;
+  bool needsCompaction_ = false;
+};
+
+}  // namespace pelvora

@@ -1,0 +1,150 @@
+#include "core/GameManager.h"
+
+#include "core/EventManager.h"
+#include "core/MusicBase.h"
+#include "core/MyPlayerManager.h"
+#include "core/PanelLoader.h"
+#include "core/SourceBase.h"
+#include "core/TapTarget.h"
+#include "core/TutorialFlags.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ui/GraphicRaycaster.h"
+
+namespace pelvora {
+namespace {
+
+constexpr uint32_t kWorldButtonMask = 256;  // layer 8
+
+void Hide(Ref<GameObject>& panel) {
+  if (GameObject* p = panel.Get()) p->SetActive(false);
+}
+
+void LoadPanel(Ref<GameObject>& panel) {
+  GameObject* p = panel.Get();
+  if (!p) return;
+  if (auto* loader = p->GetComponent<PanelLoader>()) loader->Loading();
+}
+
+}  // namespace
+
+void GameManager::Start() {
+  if (MusicBase::instance) MusicBase::instance->PlaySound("GameBgm");
+  EventManager::StartListening("CloseMenu", [this](EventInfo* info) { OnClose(info); }, this);
+  for (Ref<GameObject>* panel : {&panel_UpgradeTreasury, &panel_CommodityUpgrade, &panel_SucurityUpgrade,
+                                 &panel_WorkbenchUpgrade, &panel_CashTruckUpgrade, &panel_IceCreamKind,
+                                 &panel_Achievenment, &panel_OfflineReward, &panel_Shop}) {
+    LoadPanel(*panel);
+  }
+  if (MyPlayerManager::Instance()->OfflineRewardGold() > 100) ClickOfflineReward();
+  StartRoutine("GenerateFlyPig", GenerateFlyPig());
+}
+
+void GameManager::OnClose(EventInfo*) {
+  for (Ref<GameObject>* panel : {&panel_UpgradeTreasury, &panel_CashTruckUpgrade, &panel_WorkbenchUpgrade,
+                                 &panel_SucurityUpgrade, &panel_CommodityUpgrade, &panel_IceCreamKind,
+                                 &panel_Achievenment, &panel_OfflineReward, &panel_Shop, &panel_UserProtocol,
+                                 &panel_Setting}) {
+    Hide(*panel);
+  }
+}
+
+void GameManager::Open(Ref<GameObject>& panel, const char* event) {
+  OnClose(nullptr);
+  if (event) EventManager::TriggerEvent(event);
+  if (GameObject* p = panel.Get()) p->SetActive(true);
+  SourceBase::Play("OpenPanel");
+}
+
+void GameManager::ClickTreasury() {
+  Log::Info("点击金库升级按钮");
+  Open(panel_UpgradeTreasury, "UpdateTreasuryinfo");
+  TutorialFlags::isTutorialTes = false;
+}
+
+void GameManager::ClickFlying() {
+  Log::Info("运钞车升级按钮");
+  Open(panel_CashTruckUpgrade, "UpdateFlyingCatinfo");
+  TutorialFlags::isTutorialFly = false;
+}
+
+void GameManager::ClickSucurity() { Open(panel_SucurityUpgrade, nullptr); }
+void GameManager::ClickWorkbench() { Open(panel_WorkbenchUpgrade, nullptr); }
+void GameManager::ClickAchievement() { Open(panel_Achievenment, "UpdateAchievementItem"); }
+void GameManager::ClickSetting() { Open(panel_Setting, nullptr); }
+void GameManager::ClickShop() { Open(panel_Shop, "SetShopItemInfo"); }
+void GameManager::ClickUserProtocol() { Open(panel_UserProtocol, nullptr); }
+
+void GameManager::ClickOfflineReward() {
+  Open(panel_OfflineReward, nullptr);
+  if (GameObject* p = panel_OfflineReward.Get()) {
+    if (auto* loader = p->GetComponent<PanelLoader>()) loader->OnShown();
+  }
+}
+
+void GameManager::SetSoundMute(bool isMute) {
+  if (MusicBase::instance) MusicBase::instance->SetIsMute(isMute);
+  if (SourceBase::instance) SourceBase::instance->SetIsMute(isMute);
+}
+
+bool GameManager::CheckGuiRaycastObjects() const {
+  GraphicRaycaster* raycaster = RaycastInCanvas.Get();
+  if (!raycaster) return false;
+  std::vector<GameObject*> hits;
+  raycaster->Raycast(engine().input().mousePosition(), hits);
+  return !hits.empty();
+}
+
+void GameManager::Update() {
+  Input& input = engine().input();
+  if (devShortcuts && input.GetKeyDown("T")) StartRoutine("IE_Tutorial", IE_Tutorial());
+  Vec2 pointer = input.mousePosition();
+  if (input.GetMouseButtonDown(0)) {
+    ScreenIsMove = false;
+    if (UIHitTest::IsPointerOverUI(pointer)) ScreenIsMove = true;
+  }
+  if (!input.GetMouseButtonUp(0)) return;
+  if (UIHitTest::IsPointerOverUI(pointer)) {
+    ScreenIsMove = false;
+    return;
+  }
+  if (CheckGuiRaycastObjects()) return;
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  Vec3 world = cam->ScreenToWorldPoint(pointer);
+  hit = engine().physics().Raycast(world.xy(), {0, 0}, 100, kWorldButtonMask);
+  if (!hit) return;
+  GameObject& target = hit.collider->gameObject();
+  if (target.tag() == "ButtonManager" && !ScreenIsMove) {
+    if (auto* button = target.GetComponent<TapTarget>()) button->OnClick();
+  }
+  ScreenIsMove = false;
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) return;
+  auto* progress = MyPlayerManager::Instance();
+  auto left = LocalDateTime::Parse(progress->lastTimeGetReward);
+  if (!left) {
+    Log::Error("The moment of leaving cannot be read; no offline reward is offered.");
+    return;
+  }
+  if (engine().Now().SecondsSince(*left) > 60) ClickOfflineReward();
+}
+
+Routine GameManager::GenerateFlyPig() {
+  co_await WaitSeconds(60);
+  for (;;) {
+    if (engine().random().Range(0, 2) == 0) engine().Instantiate("FeiZhu", nullptr);
+    co_await WaitSeconds(30);
+  }
+}
+
+Routine GameManager::IE_Tutorial() {
+  if (tutorialHighlight) tutorialHighlight();
+  co_await NextFrame();
+}
+
+}  // namespace pelvora

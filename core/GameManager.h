@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/EventInfo.h"
+#include "platform/Component.h"
+#include "platform/Physics2D.h"
+#include "platform/Ref.h"
+
+namespace pelvora {
+
+class GameObject;
+class GraphicRaycaster;
+
+// The game scene's controller: starts the music, prepares the hidden panels, offers the offline
+// reward, sends the flying pig now and then, routes a released tap on the floor to the world
+// button under it, and opens the panels one at a time.
+class GameManager : public Component {
+ public:
+  // Set while the current gesture began on the interface or dragged the view.
+  static inline bool ScreenIsMove = false;
+
+  Ref<GameObject> panel_UpgradeTreasury, panel_CashTruckUpgrade, panel_WorkbenchUpgrade, panel_CommodityUpgrade,
+      panel_SucurityUpgrade, panel_IceCreamKind, panel_Achievenment, panel_OfflineReward, panel_Shop, panel_Setting,
+      panel_UserProtocol;
+  Ref<GraphicRaycaster> RaycastInCanvas;
+  RaycastHit2D hit;
+  // The "T" shortcut: shows the first tutorial highlight (filled by the tutorial's screen).
+  static inline std::function<void()> tutorialHighlight;
+  // Development shortcuts ("T") are off unless the run asks for them.
+  static inline bool devShortcuts = false;
+
+  void ClickTreasury();
+  void ClickFlying();
+  void ClickSucurity();
+  void ClickWorkbench();
+  void ClickAchievement();
+  void ClickSetting();
+  void ClickShop();
+  void ClickUserProtocol();
+  void ClickOfflineReward();
+  void OnClose(EventInfo* info);
+  static void SetSoundMute(bool isMute);
+  bool CheckGuiRaycastObjects() const;
+
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
+ private:
+  Routine GenerateFlyPig();
+  Routine IE_Tutorial();
+  void Open(Ref<GameObject>& panel, const char* event);
+};
+
+}  // namespace pelvora

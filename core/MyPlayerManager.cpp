@@ -1,0 +1,269 @@
+#include "core/MyPlayerManager.h"
+
+#include "core/EventManager.h"
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "platform/ArrayPrefs.h"
+#include "platform/Log.h"
+
+namespace pelvora {
+namespace {
+
+namespace K = StoreKeys;
+
+void Raise(const char* name) { EventManager::TriggerEvent(name); }
+
+
+// A stored moment that does not parse reads as `fallback` with an error, rather than failing the
+// whole start: the player keeps everything else.
+LocalDateTime ParseMoment(const std::string& text, std::string_view key, LocalDateTime fallback) {
+  if (auto t = LocalDateTime::Parse(text)) return *t;
+  Log::Error("The stored moment " + std::string(key) + " (\"" + text + "\") is not a date and time; using now.");
+  return fallback;
+}
+
+}  // namespace
+
+void MyPlayerManager::LoadAchievement() {
+  KeyValueStore& s = engine().store();
+  A_allCoin = s.GetFloat(K::kAllCoin, 0);
+  A_UnclockWork = s.GetInt(K::kUnclockWork, 1);
+  A_UnclockIce = s.GetInt(K::kUnclockIce, 1);
+  A_BossLevel = s.GetInt(K::kBossLevel, 1);
+  A_WorkLevel = s.GetInt(K::kWorkLevel, 1);
+  A_FlyCatLevel = s.GetInt(K::kFlyCatLevel, 1);
+  A_GuestNum = s.GetInt(K::kGuestNum, 0);
+  A_ClickDoor = s.GetInt(K::kClickDoor, 0);
+  A_Accelerate = s.GetInt(K::kAccelerate, 0);
+  A_WatchTime = s.GetInt(K::kWatchTime, 0);
+}
+
+void MyPlayerManager::Start() {
+  KeyValueStore& s = engine().store();
+  LoadAchievement();
+
+  CommodityLevel = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
+  if (!CommodityLevel.empty() && CommodityLevel[0] < 0) {
+    CommodityLevel[0] = 0;
+    ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel);
+  }
+  WorkbenchLevel = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
+  if (!WorkbenchLevel.empty() && WorkbenchLevel[0] <= 0) {
+    WorkbenchLevel[0] = 1;
+    ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel);
+  }
+  UnclockWorkbenchNum = 0;
+  for (int lv : WorkbenchLevel) UnclockWorkbenchNum += lv >= 1;
+  if (A_UnclockWork < UnclockWorkbenchNum) {
+    A_UnclockWork = UnclockWorkbenchNum;
+    s.SetInt(K::kUnclockWork, A_UnclockWork);
+  }
+
+  shopLevel = s.GetInt(K::kShopLevel, 1);
+  shopExp = s.GetFloat(K::kShopExp, 0);
+  shopMaxExp = costShopExp ? costShopExp(shopLevel) : 1;
+
+  avgCoin = s.GetFloat(K::kAvgCoin, 1);
+  TreasuryLevel = s.GetInt(K::kTreasuryLevel, 1);
+  FlyingCarLevel = s.GetInt(K::kFlyingCarLevel, 1);
+  SecurityLevel = s.GetInt(K::kSecurityLevel, 1);
+  FlyCatNum = s.GetInt(K::kFlyCatNum, 1);
+  coinFloat = s.GetFloat(K::kCoinFloat, 100);
+
+  LocalDateTime now = engine().Now();
+  endDoubleTime = s.GetString(K::kEndDoubleTime, now.ToText());
+  Gold = s.GetFloat(K::kGold, 1);
+  lastTimeGetReward = s.GetString(K::kLastTimeGetReward, now.ToText());
+
+  LocalDateTime end = ParseMoment(endDoubleTime, K::kEndDoubleTime, now);
+  isDouble = !(now > end);
+  // A fresh start has no stored end: "now" is not later than itself, which would start a
+  // double income nobody bought; the moment of loading is the end, already reached.
+  if (!s.HasKey(K::kEndDoubleTime)) isDouble = false;
+  if (!LocalDateTime::Parse(lastTimeGetReward)) lastTimeGetReward = now.ToText();
+
+  CommodityIsUpgrade = s.GetInt(K::kCommodityIsUpgrade, -1) >= 0;
+  started_ = true;
+}
+
+void MyPlayerManager::Update() {
+  if (devShortcuts && engine().input().GetKeyDown("B")) UpdateCoin(100000);
+}
+
+void MyPlayerManager::SaveLeaveTime() {
+  lastTimeGetReward = engine().Now().ToText();
+  engine().store().SetString(K::kLastTimeGetReward, lastTimeGetReward);
+  engine().store().Flush();
+}
+
+void MyPlayerManager::OnApplicationPause(bool paused) {
+  if (paused) SaveLeaveTime();
+}
+
+void MyPlayerManager::OnApplicationQuit() { SaveLeaveTime(); }
+
+void MyPlayerManager::UpdateCoin(float addCoin) {
+  KeyValueStore& s = engine().store();
+  coinFloat += addCoin;
+  if (addCoin > 0) {
+    A_allCoin += addCoin;
+    s.SetFloat(K::kAllCoin, A_allCoin);
+    AchievementRefresh();
+  }
+  s.SetFloat(K::kCoinFloat, coinFloat);
+  for (const char* e : {"SetCoinFloat", "UpdateCommodity", "SetWorkbench", "UpdateUICoin", "UpdateFlyingCatinfo",
+                        "UpdateTreasuryinfo", "UpdateWorkbenchinfo", "SetFlyingCarLevel", "SetTreasuryLevel",
+                        "SetSecurityLevel", "SetShopItemInfo"}) {
+    Raise(e);
+  }
+}
+
+void MyPlayerManager::UpdateGold(float addNum) {
+  Gold += addNum;
+  engine().store().SetFloat(K::kGold, Gold);
+  Raise("UpdateUICoin");
+  Raise("SetShopItemInfo");
+}
+
+void MyPlayerManager::UpdateExp(float add) {
+  if (!(add > 0)) return;
+  shopExp = std::min(shopMaxExp, shopExp + add);
+  engine().store().SetFloat(K::kShopExp, shopExp);
+  Raise("UpdateUILevel");
+}
+
+void MyPlayerManager::UpdateShop(int addLevel) {
+  KeyValueStore& s = engine().store();
+  shopLevel += addLevel;
+  shopExp = 0;
+  s.SetInt(K::kShopLevel, shopLevel);
+  // The reset is stored with the level, so a restart cannot bring back spent experience.
+  s.SetFloat(K::kShopExp, shopExp);
+  shopMaxExp = costShopExp ? costShopExp(shopLevel) : 1;
+  Raise("UpdateUILevel");
+}
+
+void MyPlayerManager::UpdateTreasuryLevel(int addLevel) {
+  KeyValueStore& s = engine().store();
+  if (addLevel > 0) SourceBase::Play("Upgrade");
+  TreasuryLevel += addLevel;
+  if (A_BossLevel < TreasuryLevel) {
+    A_BossLevel = TreasuryLevel;
+    s.SetInt(K::kBossLevel, A_BossLevel);
+    AchievementRefresh();
+  }
+  s.SetInt(K::kTreasuryLevel, TreasuryLevel);
+  Raise("SetTreasuryLevel");
+  Raise("UpdateTreasuryinfo");
+}
+
+void MyPlayerManager::UpdateFlyingCarLevel(int addLevel) {
+  KeyValueStore& s = engine().store();
+  if (addLevel > 0) SourceBase::Play("Upgrade");
+  FlyingCarLevel += addLevel;
+  if (A_FlyCatLevel < FlyingCarLevel) {
+    A_FlyCatLevel = FlyingCarLevel;
+    s.SetInt(K::kFlyCatLevel, A_FlyCatLevel);
+    AchievementRefresh();
+  }
+  s.SetInt(K::kFlyingCarLevel, FlyingCarLevel);
+  Raise("SetFlyingCarLevel");
+  Raise("UpdateFlyingCatinfo");
+}
+
+void MyPlayerManager::UpdateSecurityLevel(int addLevel) {
+  if (addLevel > 0) SourceBase::Play("Upgrade");
+  SecurityLevel += addLevel;
+  engine().store().SetInt(K::kSecurityLevel, SecurityLevel);
+  Raise("SetSecurityLevel");
+  Raise("UpdateSecurityinfo");
+}
+
+void MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
+  KeyValueStore& s = engine().store();
+  if (addLevel > 0) {
+    A_WorkLevel += addLevel;
+    s.SetInt(K::kWorkLevel, A_WorkLevel);
+    SourceBase::Play("Upgrade");
+  }
+  WorkbenchLevel = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
+  if (id < 0 || static_cast<size_t>(id) >= WorkbenchLevel.size()) {
+    Log::Error("UpdateWorkbenchLevel: no counter " + std::to_string(id) + " in the stored levels.");
+    return;
+  }
+  int& entry = WorkbenchLevel[static_cast<size_t>(id)];
+  if (entry < 1 && addLevel > 0) ++UnclockWorkbenchNum;
+  entry += addLevel;
+  ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel);
+  if (entry < 2) {
+    ++A_UnclockWork;
+    s.SetInt(K::kUnclockWork, A_UnclockWork);
+  } else {
+    Raise("UpdateWorkbenchinfo");
+  }
+  Raise("SetWorkbench");
+  Raise("SetTreasuryLevel");
+  Raise("UpdateStarffInfo");
+}
+
+void MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
+  KeyValueStore& s = engine().store();
+  if (addLevel > 0) SourceBase::Play("Upgrade");
+  CommodityLevel = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
+  if (id < 0 || static_cast<size_t>(id) >= CommodityLevel.size()) {
+    Log::Error("UpdateCommodityLevel: no kind " + std::to_string(id) + " in the stored levels.");
+    return;
+  }
+  int& entry = CommodityLevel[static_cast<size_t>(id)];
+  entry = std::min(entry + addLevel, 5);
+  ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel);
+  if (entry < 1) {
+    ++A_UnclockIce;
+    s.SetInt(K::kUnclockIce, A_UnclockIce);
+    AchievementRefresh();
+  } else {
+    Raise("ShowCommodity");
+  }
+  Raise("UpdateCommodity");
+  Raise("SetTreasuryLevel");
+}
+
+void MyPlayerManager::UpdateGuestNum(int addNum) {
+  A_GuestNum += addNum;
+  engine().store().SetInt(K::kGuestNum, A_GuestNum);
+  AchievementRefresh();
+}
+
+void MyPlayerManager::UpdateClickDoor(int addNum) {
+  A_ClickDoor += addNum;
+  engine().store().SetInt(K::kClickDoor, A_ClickDoor);
+  AchievementRefresh();
+}
+
+void MyPlayerManager::UpdateAccelerate(int addNum) {
+  A_Accelerate += addNum;
+  engine().store().SetInt(K::kAccelerate, A_Accelerate);
+  AchievementRefresh();
+}
+
+void MyPlayerManager::UpdateWatchTime(int addNum) {
+  A_WatchTime += addNum;
+  engine().store().SetInt(K::kWatchTime, A_WatchTime);
+  AchievementRefresh();
+}
+
+float MyPlayerManager::OfflineRewardGold() {
+  LocalDateTime now = engine().Now();
+  LocalDateTime left = ParseMoment(lastTimeGetReward, K::kLastTimeGetReward, now);
+  double seconds = now.SecondsSince(left);
+  float divisor = offlineRewardDivisor ? offlineRewardDivisor() : 1;
+  return static_cast<float>(avgCoin * seconds / divisor);
+}
+
+void MyPlayerManager::StartDouble(double seconds) {
+  isDouble = true;
+  endDoubleTime = engine().Now().AddSeconds(seconds).ToText();
+  engine().store().SetString(K::kEndDoubleTime, endDoubleTime);
+}
+
+}  // namespace pelvora
