@@ -1,0 +1,131 @@
+#include "app/GameRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/GameScenes.h"
+#include "app/Report.h"
+#include "app/SaveFile.h"
+#include "core/GameManager.h"
+#include "core/MyPlayerManager.h"
+#include "platform/DataFolder.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/SqliteStore.h"
+
+namespace pelvora {
+namespace {
+
+std::shared_ptr<SqliteStore> OpenStore(const Options& o) {
+  std::string path = GameRun::StorePath(o);
+  if (!DataFolder::Ensure(std::filesystem::path(path).parent_path().string())) return nullptr;
+  return std::shared_ptr<SqliteStore>(SqliteStore::Open(path));
+}
+
+}  // namespace
+
+std::string GameRun::StorePath(const Options& o) {
+  std::string dir = o.dataDir.empty() ? DataFolder::Default("Pelvora") : o.dataDir;
+  return (std::filesystem::path(dir) / "progress.db").string();
+}
+
+int GameRun::ExportSave(const Options& o) {
+  auto store = OpenStore(o);
+  if (!store) return 1;
+  std::string json = SaveFile::Export(*store);
+  // Written beside the target and renamed, so a failed export never leaves half a file.
+  std::string tmp = o.saveFile + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << json;
+    if (!out) {
+      std::fprintf(stderr, "pelvora: cannot write %s\n", o.saveFile.c_str());
+      return 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, o.saveFile, ec);
+  if (ec) {
+    std::fprintf(stderr, "pelvora: cannot write %s: %s\n", o.saveFile.c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::fprintf(stdout, "Exported %zu entries to %s\n", store->Entries().size(), o.saveFile.c_str());
+  return 0;
+}
+
+int GameRun::ImportSave(const Options& o) {
+  auto text = Resources::ReadFile(o.saveFile);
+  if (!text) {
+    std::fprintf(stderr, "pelvora: cannot read %s\n", o.saveFile.c_str());
+    return 1;
+  }
+  auto store = OpenStore(o);
+  if (!store) return 1;
+  std::string error;
+  if (!SaveFile::Import(*store, *text, error)) {
+    std::fprintf(stderr, "pelvora: %s was not imported: %s. The saved progress is unchanged.\n", o.saveFile.c_str(),
+                 error.c_str());
+    return 1;
+  }
+  store->Flush();
+  std::fprintf(stdout, "Imported %zu entries from %s\n", store->Entries().size(), o.saveFile.c_str());
+  return 0;
+}
+
+int GameRun::Play(const Options& o) {
+  if (!o.headless) {
+    std::fprintf(stderr, "pelvora: the window is not available in this build yet; run with --headless.\n");
+    return 2;
+  }
+  auto store = OpenStore(o);
+  if (!store) {
+    std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
+                 StorePath(o).c_str());
+    return 1;
+  }
+  EngineServices services;
+  services.store = store;
+  LocalDateTime start = SystemClock().Now();
+  if (o.realtime) {
+    services.clock = std::make_shared<SystemClock>();
+  } else {
+    // Fast headless runs live on their own clock that moves with game time.
+    services.clock = std::make_shared<VirtualClock>(start, true);
+  }
+  services.seed = o.seed ? *o.seed
+                         : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  services.screenWidth = o.windowWidth;
+  services.screenHeight = o.windowHeight;
+
+  MyPlayerManager::devShortcuts = o.dev;
+  GameManager::devShortcuts = o.dev;
+  Engine engine(services);
+  GameScenes::Register(engine);
+  if (!engine.LoadScene("Loading")) return 1;
+
+  double elapsed = 0;
+  auto wallLast = std::chrono::steady_clock::now();
+  while (!engine.quitRequested()) {
+    if (stopRequested) break;
+    if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
+    double dt = 1.0 / std::max(engine.time().targetFrameRate(), 1);
+    if (o.seconds) dt = std::min(dt, *o.seconds - elapsed);
+    if (o.realtime) {
+      auto target = wallLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(dt));
+      std::this_thread::sleep_until(target);
+      wallLast = target;
+    }
+    engine.Step(dt);
+    elapsed += dt;
+  }
+  engine.Quit();
+  if (o.report) std::fprintf(stdout, "%s\n", Report::ProgressLine(engine).c_str());
+  return 0;
+}
+
+}  // namespace pelvora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "app/Options.h"
+
+namespace pelvora {
+
+// Runs the game from the command line: headless (as fast as the machine allows, or paced with
+// --realtime) or in a window. Returns the process exit code.
+class GameRun {
+ public:
+  static int Play(const Options& options);
+  static int ExportSave(const Options& options);
+  static int ImportSave(const Options& options);
+  // Set by the signal handlers; the loop quits cleanly when it sees it.
+  static inline std::atomic<bool> stopRequested{false};
+  static std::string StorePath(const Options& options);
+};
+
+}  // namespace pelvora

@@ -1,0 +1,109 @@
+#include "app/GameScenes.h"
+
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "core/LoadingManager.h"
+#include "core/MusicBase.h"
+#include "core/MyPlayerManager.h"
+#include "core/SourceBase.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+namespace pelvora {
+namespace {
+
+GameObject* MakeCamera(Engine& engine) {
+  GameObject* cam = engine.CreateObject("Main Camera", nullptr, false);
+  cam->SetTag("MainCamera");
+  cam->transform().SetLocalPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->orthographicSize = 8;
+  cam->SetActive(true);
+  return cam;
+}
+
+GameObject* MakeCanvas(Engine& engine, const char* name, int order) {
+  GameObject* obj = engine.CreateObject(name, nullptr, false);
+  auto* canvas = obj->AddComponent<Canvas>();
+  canvas->sortingOrder = order;
+  obj->AddComponent<RectTransform>();
+  obj->AddComponent<GraphicRaycaster>();
+  obj->SetActive(true);
+  return obj;
+}
+
+GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
+  GameObject* panel = engine.CreateObject(name, canvas, false);
+  panel->AddComponent<RectTransform>()->Stretch();
+  auto* img = panel->AddComponent<Image>();
+  img->color = {0, 0, 0, 0.55f};
+  return panel;
+}
+
+void BuildLoading(Engine& engine, Scene&) {
+  GameScenes::CreatePersistent(engine);
+  MakeCamera(engine);
+  GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
+  GameObject* cover = engine.CreateObject("zhegai", canvas, false);
+  cover->AddComponent<RectTransform>()->Stretch();
+  auto* img = cover->AddComponent<Image>();
+  img->sprite = "ui/loading";
+  img->color = {1, 1, 1, 0};
+  cover->SetActive(true);
+  GameObject* ctrl = engine.CreateObject("LoadingManager", nullptr, false);
+  ctrl->AddComponent<LoadingManager>()->zhegai = img;
+  ctrl->SetActive(true);
+}
+
+void BuildGame(Engine& engine, Scene&) {
+  GameObject* bus = engine.CreateObject("EventManager");
+  bus->AddComponent<EventManager>();
+  // The progress starts before everything that reads it (its execution order says so).
+  MyPlayerManager::Instance();
+  MakeCamera(engine);
+  GameObject* ui = MakeCanvas(engine, "Canvas", 10);
+
+  GameObject* ctrlObj = engine.CreateObject("GameManager", nullptr, false);
+  auto* gm = ctrlObj->AddComponent<GameManager>();
+  gm->RaycastInCanvas = ui->GetComponent<GraphicRaycaster>();
+  gm->panel_UpgradeTreasury = MakePanel(engine, ui, "panel_UpgradeTreasury");
+  gm->panel_CashTruckUpgrade = MakePanel(engine, ui, "panel_CashTruckUpgrade");
+  gm->panel_WorkbenchUpgrade = MakePanel(engine, ui, "panel_WorkbenchUpgrade");
+  gm->panel_CommodityUpgrade = MakePanel(engine, ui, "panel_CommodityUpgrade");
+  gm->panel_SucurityUpgrade = MakePanel(engine, ui, "panel_SucurityUpgrade");
+  gm->panel_IceCreamKind = MakePanel(engine, ui, "panel_IceCreamKind");
+  gm->panel_Achievenment = MakePanel(engine, ui, "panel_Achievenment");
+  gm->panel_OfflineReward = MakePanel(engine, ui, "panel_OfflineReward");
+  gm->panel_Shop = MakePanel(engine, ui, "panel_Shop");
+  gm->panel_Setting = MakePanel(engine, ui, "panel_Setting");
+  gm->panel_UserProtocol = MakePanel(engine, ui, "panel_UserProtocol");
+  ctrlObj->SetActive(true);
+}
+
+}  // namespace
+
+void GameScenes::CreatePersistent(Engine& engine) {
+  if (!MusicBase::instance) {
+    GameObject* music = engine.CreateObject("MusicBase");
+    music->AddComponent<MusicBase>();
+  }
+  if (!SourceBase::instance) {
+    GameObject* sound = engine.CreateObject("SourceBase");
+    sound->AddComponent<SourceBase>();
+  }
+}
+
+void GameScenes::Register(Engine& engine) {
+  engine.RegisterScene("Loading", BuildLoading);
+  engine.RegisterScene("Game", BuildGame);
+  // The flying pig crosses the sky and leaves; its behaviour comes with the shop floor.
+  engine.RegisterTemplate("FeiZhu", [](GameObject& pig) {
+    pig.transform().SetLocalPosition({-16, 6, 0});
+    pig.engine().Destroy(&pig, 20);
+  });
+}
+
+}  // namespace pelvora

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace pelvora {
+
+class Engine;
+
+// Registers the game's scenes ("Loading", "Game") and object templates with the engine.
+class GameScenes {
+ public:
+  static void Register(Engine& engine);
+  // Builds the objects that live for the whole run (audio players); the loading scene does it
+  // at start, tests that load "Game" directly call it first.
+  static void CreatePersistent(Engine& engine);
+};
+
+}  // namespace pelvora

@@ -1,0 +1,140 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace pelvora {
+namespace {
+
+bool ToDouble(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+const char* Options::Usage() {
+  return "usage: pelvora [options]\n"
+         "       pelvora save export FILE [--data-dir DIR]\n"
+         "       pelvora save import FILE [--data-dir DIR]\n"
+         "options:\n"
+         "  --headless             run without a window\n"
+         "  --seconds N            end after N seconds of game time and quit cleanly\n"
+         "  --realtime             headless: run at the speed of the clock, not as fast as possible\n"
+         "  --data-dir DIR         where the progress is kept (default: ~/.local/share/Pelvora)\n"
+         "  --seed N               seed of the random generator (default: from the clock)\n"
+         "  --lang zh|en           interface language (default: the system language)\n"
+         "  --report               print one JSON line summarising the progress at exit\n"
+         "  --window WxH           window size in pixels (default 1280x720)\n"
+         "  --screenshot FILE      write the last frame to a PNG when the run ends\n"
+         "  --screenshot-every S DIR  write a numbered PNG every S seconds of game time\n"
+         "  --font FILE            font to draw text with (default: found through fontconfig)\n"
+         "  --resources DIR        resources folder (default: beside the executable)\n"
+         "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
+         "  --help                 this text\n";
+}
+
+std::optional<Options> Options::Parse(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  size_t i = 0;
+  auto need = [&](const std::string& flag) -> std::optional<std::string> {
+    if (i + 1 >= args.size()) {
+      error = flag + " needs a value";
+      return std::nullopt;
+    }
+    return args[++i];
+  };
+  if (!args.empty() && args[0] == "save") {
+    if (args.size() < 3 || (args[1] != "export" && args[1] != "import")) {
+      error = "save needs 'export FILE' or 'import FILE'";
+      return std::nullopt;
+    }
+    o.command = args[1] == "export" ? Command::SaveExport : Command::SaveImport;
+    o.saveFile = args[2];
+    i = 3;
+  }
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else if (a == "--report") {
+      o.report = true;
+    } else if (a == "--dev") {
+      o.dev = true;
+    } else if (a == "--help" || a == "-h") {
+      o.command = Command::Help;
+    } else if (a == "--seconds") {
+      auto v = need(a);
+      double d;
+      if (!v) return std::nullopt;
+      if (!ToDouble(*v, d)) {
+        error = "--seconds needs a number of seconds, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seconds = d;
+    } else if (a == "--data-dir") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--seed") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      unsigned long long s = 0;
+      auto r = std::from_chars(v->data(), v->data() + v->size(), s);
+      if (r.ec != std::errc() || r.ptr != v->data() + v->size()) {
+        error = "--seed needs a whole number, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else if (a == "--lang") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.lang = *v;
+    } else if (a == "--window") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      int w = 0, h = 0;
+      size_t x = v->find('x');
+      if (x == std::string::npos || std::from_chars(v->data(), v->data() + x, w).ec != std::errc() ||
+          std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec != std::errc() || w < 64 || h < 64) {
+        error = "--window needs WIDTHxHEIGHT (at least 64x64), not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+    } else if (a == "--screenshot") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--screenshot-every") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      double d;
+      if (!ToDouble(*v, d) || d <= 0) {
+        error = "--screenshot-every needs a positive number of seconds, not '" + *v + "'";
+        return std::nullopt;
+      }
+      auto dir = need(a);
+      if (!dir) return std::nullopt;
+      o.screenshotEvery = d;
+      o.screenshotDir = *dir;
+    } else if (a == "--font") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.font = *v;
+    } else if (a == "--resources") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.resources = *v;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace pelvora

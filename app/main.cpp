@@ -1,0 +1,36 @@
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/GameRun.h"
+#include "app/Options.h"
+#include "platform/Resources.h"
+
+namespace {
+
+void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = pelvora::Options::Parse(args, error);
+  if (!options) {
+    std::fprintf(stderr, "pelvora: %s\n%s", error.c_str(), pelvora::Options::Usage());
+    return 2;
+  }
+  if (options->command == pelvora::Options::Command::Help) {
+    std::fputs(pelvora::Options::Usage(), stdout);
+    return 0;
+  }
+  if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  switch (options->command) {
+    case pelvora::Options::Command::SaveExport: return pelvora::GameRun::ExportSave(*options);
+    case pelvora::Options::Command::SaveImport: return pelvora::GameRun::ImportSave(*options);
+    default: return pelvora::GameRun::Play(*options);
+  }
+}
