@@ -49,7 +49,8 @@ LocalDateTime LocalDateTime::FromParts(int year, int month, int day, int hour, i
 }
 
 std::string LocalDateTime::ToText() const {
-  int64_t total = static_cast<int64_t>(std::floor(seconds));
+  // A hair of tolerance: sums of frame times land a little under a whole second.
+  int64_t total = static_cast<int64_t>(std::floor(seconds + 1e-6));
   int64_t days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
   int64_t rest = total - days * 86400;
   int64_t y;
