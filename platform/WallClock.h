@@ -22,16 +22,21 @@ class SystemClock final : public WallClock {
 // A clock a test or a headless run sets and moves; optionally follows the engine's frames.
 class VirtualClock final : public WallClock {
  public:
-  explicit VirtualClock(LocalDateTime start, bool followFrames = true) : now_(start), follow_(followFrames) {}
-  LocalDateTime Now() const override { return now_; }
+  explicit VirtualClock(LocalDateTime start, bool followFrames = true) : start_(start), follow_(followFrames) {}
+  LocalDateTime Now() const override { return start_.AddSeconds(offset_); }
   void Advance(double seconds) override {
-    if (follow_) now_ = now_.AddSeconds(seconds);
+    if (follow_) offset_ += seconds;
   }
-  void Set(LocalDateTime t) { now_ = t; }
-  void Shift(double seconds) { now_ = now_.AddSeconds(seconds); }
+  void Set(LocalDateTime t) {
+    start_ = t;
+    offset_ = 0;
+  }
+  void Shift(double seconds) { offset_ += seconds; }
 
  private:
-  LocalDateTime now_;
+  // Kept apart so that many small frame steps do not lose precision against a large epoch value.
+  LocalDateTime start_;
+  double offset_ = 0;
   bool follow_;
 };
 
