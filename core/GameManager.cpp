@@ -131,7 +131,10 @@ void GameManager::OnApplicationPause(bool paused) {
     Log::Error("The moment of leaving cannot be read; no offline reward is offered.");
     return;
   }
-  if (engine().Now().SecondsSince(*left) > 60) ClickOfflineReward();
+  // The moment of leaving is kept in whole seconds; measure against now in the same precision,
+  // so exactly a minute away is not "more than a minute".
+  LocalDateTime now = *LocalDateTime::Parse(engine().Now().ToText());
+  if (now.SecondsSince(*left) > 60) ClickOfflineReward();
 }
 
 Routine GameManager::GenerateFlyPig() {

@@ -75,8 +75,12 @@ void MyPlayerManager::Start() {
   Gold = s.GetFloat(K::kGold, 1);
   lastTimeGetReward = s.GetString(K::kLastTimeGetReward, now.ToText());
 
-  LocalDateTime end = ParseMoment(endDoubleTime, K::kEndDoubleTime, now);
-  isDouble = !(now > end);
+  if (auto end = LocalDateTime::Parse(endDoubleTime)) {
+    isDouble = !(now > *end);
+  } else {
+    Log::Error("The stored moment endDoubleTime (\"" + endDoubleTime + "\") is not a date and time; no double income.");
+    isDouble = false;
+  }
   // A fresh start has no stored end: "now" is not later than itself, which would start a
   // double income nobody bought; the moment of loading is the end, already reached.
   if (!s.HasKey(K::kEndDoubleTime)) isDouble = false;

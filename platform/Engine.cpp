@@ -176,7 +176,6 @@ void Engine::Step(double dt) {
   time_.unscaledTime_ += dt;
   time_.deltaTime_ = dt * time_.timeScale_;
   time_.time_ += time_.deltaTime_;
-  clock_->Advance(dt);
 
   ProcessSceneLoad();
   RunPendingStarts();
@@ -206,6 +205,8 @@ void Engine::Step(double dt) {
   ForEachBehaviour([](Component* c) { Guarded("LateUpdate", [&] { c->LateUpdate(); }); });
   FlushDestroyed();
   input_.EndFrame();
+  // The wall clock moves at the end of the frame, so "now" inside a frame is its start.
+  clock_->Advance(dt);
 }
 
 void Engine::Advance(double seconds, double frameDt) {

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/LoadingManager.h"
+#include "core/MusicBase.h"
+#include "core/PanelLoader.h"
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "core/TapTarget.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "support/GameFixture.h"
+
+namespace pelvora {
+namespace {
+
+using testing::EventRecorder;
+using testing::GameFixture;
+
+std::vector<GameObject*> Panels(GameManager& gm) {
+  std::vector<GameObject*> out;
+  for (auto* r : {&gm.panel_UpgradeTreasury, &gm.panel_CashTruckUpgrade, &gm.panel_WorkbenchUpgrade,
+                  &gm.panel_CommodityUpgrade, &gm.panel_SucurityUpgrade, &gm.panel_IceCreamKind,
+                  &gm.panel_Achievenment, &gm.panel_OfflineReward, &gm.panel_Shop, &gm.panel_Setting,
+                  &gm.panel_UserProtocol}) {
+    out.push_back(r->Get());
+  }
+  return out;
+}
+
+std::vector<std::string> OpenPanels(GameManager& gm) {
+  std::vector<std::string> open;
+  for (GameObject* p : Panels(gm)) {
+    if (p && p->activeSelf()) open.push_back(p->name());
+  }
+  return open;
+}
+
+class ControllerTest : public GameFixture {};
+
+TEST_F(ControllerTest, LoadingSceneFadesItsCoverAndHandsOverToTheGame) {
+  NewEngine();
+  ASSERT_TRUE(engine->LoadScene("Loading"));
+  auto* loading = engine->FindObjectOfType<LoadingManager>();
+  ASSERT_NE(loading, nullptr);
+  Image* cover = loading->zhegai.Get();
+  engine->Advance(1.45);
+  EXPECT_EQ(engine->activeScene()->name(), "Loading");
+  EXPECT_GT(cover->color.a, 0);
+  EXPECT_LT(cover->color.a, 1);
+  EXPECT_EQ(engine->time().targetFrameRate(), 60);
+  engine->Advance(0.1);
+  EXPECT_EQ(engine->activeScene()->name(), "Game");
+  ASSERT_NE(engine->FindObjectOfType<GameManager>(), nullptr);
+  EXPECT_TRUE(progress().started());
+  EXPECT_EQ(MusicBase::instance->playing(), "GameBgm") << "the music player survived the change";
+}
+
+TEST_F(ControllerTest, OpeningAPanelClosesTheOthersAndRefreshesItFirst) {
+  StartGame();
+  GameManager& gm = controller();
+  bool hiddenWhenRefreshed = false;
+  EventManager::StartListening("UpdateTreasuryinfo",
+                               [&](EventInfo*) { hiddenWhenRefreshed = !gm.panel_UpgradeTreasury->activeSelf(); });
+  gm.ClickShop();
+  EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
+  TutorialFlags::isTutorialTes = true;
+  gm.ClickTreasury();
+  EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_UpgradeTreasury"}));
+  EXPECT_TRUE(hiddenWhenRefreshed);
+  EXPECT_FALSE(TutorialFlags::isTutorialTes);
+  EXPECT_EQ(SourceBase::instance->recent().back(), "OpenPanel");
+  EventManager::TriggerEvent("CloseMenu");
+  EXPECT_TRUE(OpenPanels(gm).empty());
+}
+
+TEST_F(ControllerTest, HiddenPanelsAreLoadedInOrderAtStart) {
+  static std::vector<std::string> loaded;
+  struct Loader : PanelLoader {
+    void Loading() override { loaded.push_back(gameObject().name()); }
+  };
+  loaded.clear();
+  NewEngine();
+  GameScenes::CreatePersistent(*engine);
+  ASSERT_TRUE(engine->LoadScene("Game"));
+  for (GameObject* p : Panels(controller())) p->AddComponent<Loader>();
+  engine->Step(0.016);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"panel_UpgradeTreasury", "panel_CommodityUpgrade",
+                                              "panel_SucurityUpgrade", "panel_WorkbenchUpgrade",
+                                              "panel_CashTruckUpgrade", "panel_IceCreamKind", "panel_Achievenment",
+                                              "panel_OfflineReward", "panel_Shop"}));
+}
+
+TEST_F(ControllerTest, OfflinePanelAtStartOnlyAboveOneHundredCoins) {
+  struct Case {
+    float avgCoin;
+    bool opens;
+  };
+  for (Case c : {Case{2.0f, false}, Case{2.01f, true}}) {
+    store->DeleteAll();
+    store->SetFloat("avgCoin", c.avgCoin);
+    store->SetString("lastTimeGetReward", StartMoment().AddSeconds(-50).ToText());
+    NewEngine();
+    StartGame();
+    EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), c.opens) << c.avgCoin * 50;
+  }
+}
+
+TEST_F(ControllerTest, ReturningAfterMoreThanAMinuteOffersTheOfflineReward) {
+  for (int away : {60, 61}) {
+    store->DeleteAll();
+    NewEngine();
+    StartGame();
+    engine->Pause(true);
+    clock->Shift(away);
+    engine->Pause(false);
+    EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), away > 60) << away;
+  }
+}
+
+// A world button on layer 8, and a taps-on-screen helper that goes through the camera.
+class TapTest : public GameFixture {
+ protected:
+  struct Button : TapTarget {
+    int clicks = 0;
+    void OnClick() override { ++clicks; }
+  };
+
+  void SetUp() override {
+    StartGame();
+    GameObject* b = engine->CreateObject("worldButton", nullptr, false);
+    b->SetTag("ButtonManager");
+    b->SetLayer(8);
+    b->transform().SetLocalPosition({3, 2, 0});
+    b->AddComponent<BoxCollider2D>()->size = {2, 2};
+    button = b->AddComponent<Button>();
+    b->SetActive(true);
+    engine->Step(0.016);
+  }
+
+  Vec2 ScreenOf(Vec3 world) { return Camera::main()->WorldToScreenPoint(world); }
+  void Press(Vec2 p) {
+    engine->input().PointerDown(p);
+    engine->Step(0.016);
+  }
+  void Release(Vec2 p) {
+    engine->input().PointerUp(p);
+    engine->Step(0.016);
+  }
+
+  Button* button = nullptr;
+};
+
+TEST_F(TapTest, ATapOnAWorldButtonClicksIt) {
+  Vec2 p = ScreenOf({3, 2, 0});
+  Press(p);
+  Release(p);
+  EXPECT_EQ(button->clicks, 1);
+  Press(ScreenOf({-5, -5, 0}));
+  Release(ScreenOf({-5, -5, 0}));
+  EXPECT_EQ(button->clicks, 1) << "a tap on bare floor hits nothing";
+}
+
+TEST_F(TapTest, AReleaseAfterADragIsIgnored) {
+  Vec2 p = ScreenOf({3, 2, 0});
+  Press(p);
+  GameManager::ScreenIsMove = true;  // the camera drag marks the gesture
+  Release(p);
+  EXPECT_EQ(button->clicks, 0);
+  EXPECT_FALSE(GameManager::ScreenIsMove) << "the routed release clears the mark";
+}
+
+TEST_F(TapTest, AGestureThatBeganOnThePanelsIsNotRouted) {
+  GameManager& gm = controller();
+  gm.ClickShop();  // a full-screen panel
+  Vec2 p = ScreenOf({3, 2, 0});
+  Press(p);
+  EXPECT_TRUE(GameManager::ScreenIsMove);
+  gm.OnClose(nullptr);  // the panel closes under the finger
+  Release(p);
+  EXPECT_EQ(button->clicks, 0);
+}
+
+TEST_F(TapTest, AReleaseOverTheInterfaceIsNotRouted) {
+  GameObject* canvas = engine->Find("Canvas");
+  GameObject* bar = engine->CreateObject("bar", canvas, false);
+  auto* rt = bar->AddComponent<RectTransform>();
+  rt->Stretch();
+  bar->AddComponent<Image>();
+  bar->SetActive(true);
+  Vec2 p = ScreenOf({3, 2, 0});
+  Press(p);
+  Release(p);
+  EXPECT_EQ(button->clicks, 0);
+}
+
+TEST_F(ControllerTest, FlyingPigChancesComeAfterAMinuteAndEveryHalfMinute) {
+  int made = 0;
+  NewEngine();
+  engine->RegisterTemplate("FeiZhu", [&](GameObject&) { ++made; });
+  StartGame();
+  engine->Advance(59);
+  EXPECT_EQ(made, 0);
+  engine->Advance(60 * 10);
+  // 21 chances in the ten minutes after the first: about half of them make a pig.
+  EXPECT_GT(made, 3);
+  EXPECT_LT(made, 18);
+}
+
+TEST_F(ControllerTest, VideoMuteSwitchStoresBothFlags) {
+  StartGame();
+  GameManager::SetSoundMute(true);
+  EXPECT_EQ(store->GetInt("MusicIsMute"), 1);
+  EXPECT_EQ(store->GetInt("SoundIsMute"), 1);
+  GameManager::SetSoundMute(false);
+  EXPECT_EQ(store->GetInt("SoundIsMute"), 0);
+}
+
+TEST_F(ControllerTest, ASingleInstanceIsFoundOrMadeOnceAndSurvivesSceneChanges) {
+  StartGame();
+  MyPlayerManager* first = MyPlayerManager::Instance();
+  EXPECT_EQ(MyPlayerManager::Instance(), first);
+  EXPECT_EQ(engine->FindObjectsOfType<MyPlayerManager>().size(), 1u);
+  EXPECT_EQ(first->gameObject().name(), "MyPlayerManager");
+  engine->LoadScene("Game");
+  EXPECT_EQ(MyPlayerManager::Instance(), first);
+}
+
+}  // namespace
+}  // namespace pelvora

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "platform/ArrayPrefs.h"
+#include "support/GameFixture.h"
+
+namespace pelvora {
+namespace {
+
+using testing::EventRecorder;
+using testing::GameFixture;
+
+const std::vector<std::string> kAllEvents = {
+    "SetCoinFloat",       "UpdateCommodity",   "SetWorkbench",      "UpdateUICoin",        "UpdateFlyingCatinfo",
+    "UpdateTreasuryinfo", "UpdateWorkbenchinfo", "SetFlyingCarLevel", "SetTreasuryLevel", "SetSecurityLevel",
+    "SetShopItemInfo",    "UpdateUILevel",     "UpdateSecurityinfo", "UpdateStarffInfo",  "ShowCommodity"};
+
+class ProgressTest : public GameFixture {};
+
+TEST_F(ProgressTest, FirstStartWritesTheStartingProgress) {
+  StartGame();
+  MyPlayerManager& p = progress();
+  EXPECT_EQ(store->GetString("WorkbenchLevel"), "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
+  EXPECT_EQ(store->GetString("CommodityLevel"), "AQAAAAD//////////////////////////w==");
+  EXPECT_EQ(p.coinFloat, 100);
+  EXPECT_EQ(p.Gold, 1);
+  EXPECT_EQ(p.TreasuryLevel, 1);
+  EXPECT_EQ(p.FlyingCarLevel, 1);
+  EXPECT_EQ(p.SecurityLevel, 1);
+  EXPECT_EQ(p.shopLevel, 1);
+  EXPECT_EQ(p.UnclockWorkbenchNum, 1);
+  EXPECT_EQ(p.A_UnclockWork, 1);
+  EXPECT_FALSE(p.isDouble);
+  EXPECT_NEAR(p.OfflineRewardGold(), 0, 1) << "a first start has been away for no time";
+}
+
+TEST_F(ProgressTest, EachUpdateRaisesItsEventsInOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(MyPlayerManager&)> op;
+    std::vector<std::string> events;
+  };
+  const std::vector<std::string> coinEvents(kAllEvents.begin(), kAllEvents.begin() + 11);
+  const Case cases[] = {
+      {"coin gain", [](MyPlayerManager& p) { p.UpdateCoin(10); }, coinEvents},
+      {"coin spend", [](MyPlayerManager& p) { p.UpdateCoin(-10); }, coinEvents},
+      {"gold", [](MyPlayerManager& p) { p.UpdateGold(1); }, {"UpdateUICoin", "SetShopItemInfo"}},
+      {"exp", [](MyPlayerManager& p) { p.UpdateExp(0.5f); }, {"UpdateUILevel"}},
+      {"exp zero", [](MyPlayerManager& p) { p.UpdateExp(0); }, {}},
+      {"exp negative", [](MyPlayerManager& p) { p.UpdateExp(-3); }, {}},
+      {"shop", [](MyPlayerManager& p) { p.UpdateShop(1); }, {"UpdateUILevel"}},
+      {"treasury", [](MyPlayerManager& p) { p.UpdateTreasuryLevel(1); }, {"SetTreasuryLevel", "UpdateTreasuryinfo"}},
+      {"courier", [](MyPlayerManager& p) { p.UpdateFlyingCarLevel(1); }, {"SetFlyingCarLevel", "UpdateFlyingCatinfo"}},
+      {"security", [](MyPlayerManager& p) { p.UpdateSecurityLevel(1); }, {"SetSecurityLevel", "UpdateSecurityinfo"}},
+      {"counter unlock", [](MyPlayerManager& p) { p.UpdateWorkbenchLevel(2, 1); },
+       {"SetWorkbench", "SetTreasuryLevel", "UpdateStarffInfo"}},
+      {"counter upgrade", [](MyPlayerManager& p) { p.UpdateWorkbenchLevel(0, 1); },
+       {"UpdateWorkbenchinfo", "SetWorkbench", "SetTreasuryLevel", "UpdateStarffInfo"}},
+      {"kind unlock", [](MyPlayerManager& p) { p.UpdateCommodityLevel(1, 1); }, {"UpdateCommodity", "SetTreasuryLevel"}},
+      {"kind upgrade", [](MyPlayerManager& p) { p.UpdateCommodityLevel(0, 1); },
+       {"ShowCommodity", "UpdateCommodity", "SetTreasuryLevel"}},
+  };
+  for (const Case& c : cases) {
+    store->DeleteAll();
+    NewEngine();
+    StartGame();
+    EventRecorder rec(kAllEvents);
+    c.op(progress());
+    EXPECT_EQ(rec.raised, c.events) << c.name;
+  }
+}
+
+TEST_F(ProgressTest, StoredValuesFollowEveryChange) {
+  StartGame();
+  MyPlayerManager& p = progress();
+  p.UpdateCoin(50);
+  p.UpdateCoin(-30);
+  EXPECT_EQ(store->GetFloat("CoinFloat"), 120);
+  EXPECT_EQ(store->GetFloat("A_allCoin"), 50) << "spending does not count towards coins gained";
+  p.UpdateTreasuryLevel(2);
+  p.UpdateTreasuryLevel(-1);
+  EXPECT_EQ(store->GetInt("TreasuryLevel"), 2);
+  EXPECT_EQ(store->GetInt("A_BossLevel"), 3) << "the highest level reached stays";
+  p.UpdateWorkbenchLevel(3, 1);
+  EXPECT_EQ(ArrayPrefs::GetIntArray(*store, "WorkbenchLevel", 0, 6), (std::vector<int>{1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(store->GetInt("A_UnclockWork"), 2);
+  EXPECT_EQ(p.UnclockWorkbenchNum, 2);
+  EXPECT_EQ(store->GetInt("A_WorkLevel"), 2);
+  using Op = void (MyPlayerManager::*)(int);
+  for (Op op : {&MyPlayerManager::UpdateGuestNum, &MyPlayerManager::UpdateClickDoor,
+                   &MyPlayerManager::UpdateAccelerate, &MyPlayerManager::UpdateWatchTime}) {
+    (p.*op)(2);
+  }
+  for (const char* key : {"A_GuestNum", "A_ClickDoor", "A_Accelerate", "A_WatchTime"}) {
+    EXPECT_EQ(store->GetInt(key), 2) << key;
+  }
+}
+
+TEST_F(ProgressTest, KindLevelStopsAtFiveButStillSoundsAndRefreshes) {
+  StartGame();
+  for (int i = 0; i < 5; ++i) progress().UpdateCommodityLevel(0, 1);
+  EventRecorder rec({"ShowCommodity"});
+  progress().UpdateCommodityLevel(0, 1);
+  EXPECT_EQ(progress().CommodityLevel[0], 5);
+  EXPECT_EQ(rec.raised.size(), 1u);
+  EXPECT_EQ(SourceBase::instance->recent().back(), "Upgrade");
+}
+
+TEST_F(ProgressTest, ExperienceIsCappedAndALevelUpResetIsStoredAtOnce) {
+  MyPlayerManager::costShopExp = [](int lv) { return 100.0f * static_cast<float>(lv); };
+  StartGame();
+  progress().UpdateExp(250);
+  EXPECT_EQ(progress().shopExp, 100) << "the surplus over the requirement is lost";
+  progress().UpdateShop(1);
+  EXPECT_EQ(progress().shopMaxExp, 200);
+  Restart();
+  EXPECT_EQ(progress().shopLevel, 2);
+  EXPECT_EQ(progress().shopExp, 0) << "a restart after a level-up does not bring the spent experience back";
+  MyPlayerManager::costShopExp = nullptr;
+}
+
+TEST_F(ProgressTest, DoubleIncomeSurvivesARestartInsideItsTime) {
+  StartGame();
+  progress().StartDouble();
+  engine->Advance(120);
+  Restart();
+  EXPECT_TRUE(progress().isDouble);
+  engine->Advance(200);
+  Restart();
+  EXPECT_FALSE(progress().isDouble);
+}
+
+TEST_F(ProgressTest, LeavingStoresTheMomentOnQuitAndOnPause) {
+  StartGame();
+  engine->Advance(30);
+  engine->Pause(true);
+  EXPECT_EQ(store->GetString("lastTimeGetReward"), "2026-12-23 10:00:30");
+  engine->Pause(false);
+  engine->Advance(15);
+  engine->Quit();
+  EXPECT_EQ(store->GetString("lastTimeGetReward"), "2026-12-23 10:00:45");
+}
+
+TEST_F(ProgressTest, ACorruptSaveIsReportedAndDoesNotCrash) {
+  store->SetString("WorkbenchLevel", "%%%");
+  store->SetString("endDoubleTime", "yesterday");
+  LogCapture log;
+  StartGame();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Corrupt preference file for WorkbenchLevel"));
+  EXPECT_TRUE(progress().WorkbenchLevel.empty());
+  EXPECT_FALSE(progress().isDouble);
+  EXPECT_EQ(store->GetString("WorkbenchLevel"), "%%%") << "the progress does not overwrite what it cannot read";
+  progress().UpdateWorkbenchLevel(1, 1);
+  EXPECT_EQ(progress().coinFloat, 100);
+}
+
+TEST_F(ProgressTest, DevelopmentKeyAddsCoinsOnlyWhenAskedFor) {
+  StartGame();
+  engine->input().KeyDown("B");
+  engine->Step(0.016);
+  EXPECT_EQ(progress().coinFloat, 100);
+  MyPlayerManager::devShortcuts = true;
+  engine->input().KeyDown("B");
+  engine->Step(0.016);
+  EXPECT_EQ(progress().coinFloat, 100100);
+  MyPlayerManager::devShortcuts = false;
+}
+
+}  // namespace
+}  // namespace pelvora
