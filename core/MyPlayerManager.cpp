@@ -40,6 +40,19 @@ void MyPlayerManager::LoadAchievement() {
 
 void MyPlayerManager::Start() {
   KeyValueStore& s = engine().store();
+  std::string error;
+  if (auto kinds = IceCreamInfo::Load(error)) {
+    iceCream = std::move(*kinds);
+  } else {
+    designerDataError = error;
+    Log::Error(error);
+  }
+  if (auto list = AchievementInfo::Load(error)) {
+    achievement = std::move(*list);
+  } else {
+    designerDataError = error;
+    Log::Error(error);
+  }
   LoadAchievement();
 
   CommodityLevel = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);

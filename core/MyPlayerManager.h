@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/AchievementInfo.h"
+#include "core/IceCreamInfo.h"
 #include "core/Singleton.h"
 
 namespace pelvora {
@@ -12,6 +14,8 @@ namespace pelvora {
 // which writes the value to the store at once and raises the refresh events.
 class MyPlayerManager : public Singleton<MyPlayerManager> {
  public:
+  IceCreamInfo iceCream;
+  AchievementInfo achievement;
   std::vector<int> CommodityLevel;  // per kind: -1 locked, 0 unlocked, up to 5
   std::vector<int> WorkbenchLevel;  // per counter: 0 locked, 1 and more open
   int TreasuryLevel = 0;
@@ -78,6 +82,8 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
   void OnApplicationQuit() override;
 
   bool started() const { return started_; }
+  // Set when a designer data file (kind or achievement list) could not be read.
+  std::string designerDataError;
 
  private:
   void AchievementRefresh() {

@@ -21,17 +21,26 @@ float Camera::PixelsPerUnit() const {
   return static_cast<float>(engine().screenHeight()) / (2 * size);
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec2 s) const {
+Affine2D Camera::WorldToScreenMatrix() const {
   float ppu = PixelsPerUnit();
   Vec3 c = transform().position();
-  return {c.x + (s.x - engine().screenWidth() / 2.0f) / ppu, c.y + (s.y - engine().screenHeight() / 2.0f) / ppu, 0};
+  Vec2 half{engine().screenWidth() / 2.0f, engine().screenHeight() / 2.0f};
+  return {ppu, 0, 0, ppu, half.x - c.x * ppu, half.y - c.y * ppu};
 }
 
-Vec2 Camera::WorldToScreenPoint(Vec3 w) const {
+Affine2D Camera::ScreenToWorldMatrix() const {
   float ppu = PixelsPerUnit();
   Vec3 c = transform().position();
-  return {(w.x - c.x) * ppu + engine().screenWidth() / 2.0f, (w.y - c.y) * ppu + engine().screenHeight() / 2.0f};
+  Vec2 half{engine().screenWidth() / 2.0f, engine().screenHeight() / 2.0f};
+  return {1 / ppu, 0, 0, 1 / ppu, c.x - half.x / ppu, c.y - half.y / ppu};
 }
+
+Vec3 Camera::ScreenToWorldPoint(Vec2 s) const {
+  Vec2 w = ScreenToWorldMatrix().Apply(s);
+  return {w.x, w.y, 0};
+}
+
+Vec2 Camera::WorldToScreenPoint(Vec3 w) const { return WorldToScreenMatrix().Apply(w.xy()); }
 
 Rect Camera::ViewRect() const {
   float ppu = PixelsPerUnit();

@@ -109,6 +109,8 @@ class Engine {
   // Tells every component the application quits; the run loop ends after the frame.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
+  // True while the engine itself is being destroyed.
+  bool tearingDown() const { return tearingDown_; }
 
   size_t RoutineCount() const;
 

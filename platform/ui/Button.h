@@ -5,23 +5,44 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/ui/Graphic.h"
 
 namespace pelvora {
 
-// Reacts to a press and release over its object's image. Pictures for the pressed and disabled
-// looks are optional; without them the backend tints the image.
+// Reacts to a press and release over it (the EventSystem decides). Its target graphic (by default
+// the graphic on the same object) shows the normal, pressed or disabled look: a picture swap
+// when one is given, and a tint multiplying the graphic's colour.
 class Button : public Component {
  public:
+  struct Look {
+    Color tint;
+    // Empty: the graphic's own picture.
+    const std::string* sprite = nullptr;
+  };
+
   bool interactable = true;
   std::string pressedSprite;
   std::string disabledSprite;
+  Color normalColor = Color::White();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  Ref<Graphic> targetGraphic;
 
   void AddListener(std::function<void()> listener) { onClick_.push_back(std::move(listener)); }
   void RemoveAllListeners() { onClick_.clear(); }
   // Runs the listeners in the order they were added (when interactable).
   void Click();
+  // Held down with the pointer still over it.
   bool pressed() const { return pressed_; }
   void SetPressed(bool p) { pressed_ = p; }
+  // The look its target graphic shows now.
+  Look CurrentLook() const;
+  // The graphic the looks apply to.
+  Graphic* target() const;
+
+  void OnDisable() override { pressed_ = false; }
 
  private:
   std::vector<std::function<void()>> onClick_;

@@ -16,8 +16,10 @@ class Image : public Graphic {
   FillMethod fillMethod = FillMethod::Horizontal;
   // 0..1: the share shown of a filled image.
   float fillAmount = 1;
-  // Horizontal: false fills from the left. Radial: false starts at the top and runs clockwise.
+  // Horizontal: false fills from the left. Vertical: false fills from the bottom.
+  // Radial: false starts at the top and runs clockwise.
   bool fillReverse = false;
+  // Draws the picture at its own aspect ratio, centred in the rectangle.
   bool preserveAspect = false;
 };
 

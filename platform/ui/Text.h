@@ -8,17 +8,25 @@ namespace pelvora {
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
-// A text label in UTF-8; "\n" breaks lines. Labels on canvases size in canvas units; labels in
-// the world (no canvas up the hierarchy) size in world units and are placed at the object.
+// A text label in UTF-8; "\n" breaks lines. Labels on canvases size in canvas units and lay out
+// in their rectangle. Labels in the world (no canvas up the hierarchy) size in world units and
+// are placed at the object: in the rectangle of a RectTransform on it (sizeDelta in world units)
+// or, without one, aligned around the object's position without wrapping. Lines that do not fit
+// the height overflow it.
 class Text : public Graphic {
  public:
   std::string text;
   float fontSize = 28;
   TextAnchor alignment = TextAnchor::MiddleCenter;
+  // Wraps lines at the rectangle's width (words; Chinese between any two characters).
   bool wrap = true;
   bool bold = false;
+  // Distance between baselines as a multiple of the font's line height.
+  float lineSpacing = 1;
   // Outline for labels over busy backgrounds; alpha 0 means none.
   Color outline = Color::Clear();
+  // Outline thickness as a share of the font size.
+  float outlineWidth = 0.08f;
   Text() { raycastTarget = false; }
 };
 

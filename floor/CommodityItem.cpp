@@ -1,0 +1,203 @@
+#include "floor/CommodityItem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/EventManager.h"
+#include "core/MathUtil.h"
+#include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "core/TutorialFlags.h"
+#include "core/XLocalization.h"
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace pelvora {
+namespace {
+
+void Show(Ref<GameObject>& o, bool shown) {
+  if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+void SetText(Ref<Text>& t, const std::string& s) {
+  if (Text* x = t.Get()) x->text = s;
+}
+
+size_t Next(int level) { return static_cast<size_t>(std::min(level + 1, 5)); }
+
+}  // namespace
+
+void CommodityItem::Start() {
+  EventManager::StartListening("UpdateUpgradeInfo", [this](EventInfo* i) { UpdateUpgradeInfo(i); }, this);
+  UpdateUpgradeInfo(nullptr);
+}
+
+bool CommodityItem::isUnclock() { return engine().store().GetInt(StoreKeys::CommodityIsUnclock(CommodityId), 0) == 1; }
+
+void CommodityItem::SetIsUnclock(bool unlocked) {
+  if (isUnclock() == unlocked) return;
+  engine().store().SetInt(StoreKeys::CommodityIsUnclock(CommodityId), unlocked ? 1 : 0);
+  Show(Unclock, !unlocked);
+  Show(Upgrade, unlocked);
+}
+
+void CommodityItem::ShowBuyButton(bool can) {
+  SpriteRenderer* b = buyBtn.Get();
+  if (!b) return;
+  b->sprite = can ? canBuySprite : cantBuy;
+  if (b->gameObject().childCount() > 0) b->gameObject().child(0)->SetActive(can);
+}
+
+void CommodityItem::Initialize() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (!com) com = NumberManager::Instance()->costUpgradeCommodity(CommodityId);
+  auto idx = static_cast<size_t>(CommodityId);
+  level = idx < p->CommodityLevel.size() ? p->CommodityLevel[idx] : -1;
+  SetIsUnclock(level >= 0);
+  needCoin = com->coin[Next(level)];
+  const IceCream* kind = p->iceCream.GetItemByKind(static_cast<IceCreamType>(CommodityId));
+  if (level >= 0) {
+    auto L = static_cast<size_t>(std::clamp(level, 0, 5));
+    nowProfit = com->profit[L];
+    nextProfit = com->profit[Next(level)];
+    madeTime = com->time[L];
+    UpgradeTime = com->UpgradeTime[Next(level)];
+    Show(Unclock, false);
+    Show(Upgrade, true);
+    for (size_t i = 0; i < levelObj.size(); ++i) Show(levelObj[i], static_cast<int>(i) < level);
+    if (kind) {
+      if (SpriteRenderer* s = icon.Get()) s->sprite = kind->CommodityIcon;
+      SetText(txt_name, XLocalization::Get(kind->name));
+    }
+    SetText(txt_BuyCoin, MathUtil::ReadLongNumber(needCoin));
+    ShowBuyButton(needCoin <= p->coinFloat && !p->CommodityIsUpgrade);
+  } else {
+    Show(Unclock, true);
+    Show(Upgrade, false);
+    SetText(txt_UnclockCoin, MathUtil::ReadLongNumber(needCoin));
+    unclockEnabled_ = needCoin <= p->coinFloat;
+    if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = unclockEnabled_ ? canUnclockSprite : cantUnclockBuy;
+  }
+}
+
+void CommodityItem::UpdateUpgradeInfo(EventInfo*) {
+  KeyValueStore& s = engine().store();
+  int running = s.GetInt(StoreKeys::kCommodityIsUpgrade, -1);
+  isUpgrade = running == CommodityId;
+  LocalDateTime now = engine().Now();
+  std::string stored = s.GetString(StoreKeys::CommodityEndUpgradeTime(CommodityId), "");
+  auto end = LocalDateTime::Parse(stored);
+  UpgradeEndTime = end ? *end : now;
+  Show(TimeBtn, isUpgrade);
+  ShowBuyButton(!(!isUpgrade && running >= 0));
+}
+
+std::string CommodityItem::RemainingText(double seconds) {
+  auto whole = static_cast<long long>(std::max(0.0, seconds));
+  long long h = whole / 3600, m = whole % 3600 / 60, s = whole % 60;
+  char buf[48];
+  if (h > 0) std::snprintf(buf, sizeof buf, "%02lldh:%02lldm:%02llds", h, m, s);
+  else std::snprintf(buf, sizeof buf, "%02lldm:%02llds", m, s);
+  return buf;
+}
+
+void CommodityItem::Update() {
+  if (!isUpgrade) return;
+  LocalDateTime now = engine().Now();
+  if (UpgradeEndTime <= now) {
+    isUpgrade = false;
+    MyPlayerManager* p = MyPlayerManager::Instance();
+    // The other watcher (the upgrade panel) may have completed it in this frame already.
+    if (engine().store().GetInt(StoreKeys::kCommodityIsUpgrade, -1) != CommodityId) return;
+    p->CommodityIsUpgrade = false;
+    engine().store().SetInt(StoreKeys::kCommodityIsUpgrade, -1);
+    p->UpdateCommodityLevel(CommodityId, 1);
+    SetText(txt_UpgradeTime, NumberManager::formatDateTime(std::to_string(static_cast<long long>(UpgradeTime * 60))));
+    EventManager::TriggerEvent("UpdateUpgradeInfo");
+    return;
+  }
+  SetText(txt_UpgradeTime, RemainingText(UpgradeEndTime.SecondsSince(now)));
+}
+
+void CommodityItem::UnclockCommodity() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (needCoin > p->coinFloat) return;
+  p->UpdateCoin(-needCoin);
+  p->UpdateCommodityLevel(CommodityId, 1);
+}
+
+void CommodityItem::UpgradeCommodity() {
+  SourceBase::Play("OpenPanel");
+  EventManager::TriggerEvent("CloseMenu");
+  EventInfo info;
+  info.eventInteger["id"] = CommodityId;
+  info.eventInteger["level"] = level;
+  EventManager::TriggerEvent("ShowCommodity", &info);
+  EventManager::TriggerEvent("ShowCommodityPanel");
+  TutorialFlags::isTutorialCom = false;
+}
+
+// ---- chooser ----
+
+void SelectIceCreamKind::Loading() {
+  EventManager::StartListening("UpdateIceCreamItem", [this](EventInfo* i) { UpdateIceCreamItem(i); }, this);
+  GameObject* parent = ground.Get();
+  if (!parent || Pre_IceCream.empty()) return;
+  for (const auto& kind : MyPlayerManager::Instance()->iceCream.item) {
+    GameObject* entry = engine().Instantiate(Pre_IceCream, parent);
+    if (!entry) return;
+    if (auto* item = entry->GetComponent<IceItem>()) item->SetIceItem(kind.type, false);
+  }
+}
+
+void SelectIceCreamKind::UpdateIceCreamItem(EventInfo* info) {
+  gameObject().SetActive(true);
+  int worke = EventInfo::GetInt(info, "workeId", 0);
+  IceCreamType selected = EventInfo::GetKind(info, "type", IceCreamType::韭菜火炬冰淇淋);
+  GameObject* parent = ground.Get();
+  if (!parent) return;
+  for (size_t i = 0; i < parent->childCount(); ++i) {
+    if (auto* item = parent->child(i)->GetComponent<IceItem>()) {
+      item->SetIceItem(item->type, item->type == selected);
+      item->workeId = worke;
+    }
+  }
+}
+
+void SelectIceCreamKind::OnClose() {
+  gameObject().SetActive(false);
+  SourceBase::Play("ClosePanel");
+  TutorialFlags::isTutorial = false;
+}
+
+void IceItem::SetIceItem(IceCreamType kind, bool isClick) {
+  Show(Click, isClick);
+  type = kind;
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (const IceCream* k = p->iceCream.GetItemByKind(kind)) {
+    SetText(txt_Name, XLocalization::Get(k->name));
+    if (Image* img = image_s.Get()) img->sprite = k->UISelectIcon;
+  }
+  auto idx = static_cast<size_t>(kind);
+  level = idx < p->CommodityLevel.size() ? p->CommodityLevel[idx] : -1;
+  Show(Unclock, level < 0);
+  for (size_t i = 0; i < Level.size(); ++i) Show(Level[i], static_cast<int>(i) < level);
+}
+
+void IceItem::SelectIceItem() {
+  SourceBase::Play("btnClick");
+  if (level >= 0) {
+    EventInfo info;
+    info.eventInteger["workeId"] = workeId;
+    info.eventIceCreamType["IceCreamType"] = type;
+    EventManager::TriggerEvent("ChooseKind", &info);
+    EventManager::TriggerEvent("CloseMenu");
+  }
+  TutorialFlags::isTutorial = false;
+}
+
+}  // namespace pelvora

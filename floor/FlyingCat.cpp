@@ -1,0 +1,168 @@
+#include "floor/FlyingCat.h"
+
+#include "core/MathUtil.h"
+#include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
+#include "core/StoreKeys.h"
+#include "floor/Boss.h"
+#include "floor/MapManager.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/ui/Text.h"
+
+namespace pelvora {
+
+int FlyingCat::Slot() const { return MapManager::instance ? MapManager::instance->CourierSlot(this) : -1; }
+
+void FlyingCat::SetLoad(float load) {
+  currentMoney = load;
+  if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentMoney);
+  int slot = Slot();
+  if (slot >= 0) engine().store().SetFloat(StoreKeys::FlyCatMoney(slot), currentMoney);
+}
+
+void FlyingCat::Start() {
+  Capacity = NumberManager::Instance()->costUpgradeFlying(MyPlayerManager::Instance()->FlyingCarLevel, 1);
+  index = 0;
+  isCanMoving = true;
+  if (MapManager* map = MapManager::instance) {
+    wayPoints = map->FlyingMoveTarget;
+    TrackMoney = map->TrackMoney;
+  }
+  int slot = Slot();
+  if (slot >= 0) currentMoney = engine().store().GetFloat(StoreKeys::FlyCatMoney(slot), 0);
+  if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentMoney);
+  if (GameObject* m = CarMoney.Get()) m->SetActive(currentMoney > 0);
+  StartRoutine("MoveToPoint", MoveToPoint());
+}
+
+void FlyingCat::Update() {
+  if (MyPlayerManager::devShortcuts && engine().input().GetKeyDown("B")) {
+    StartRoutine("StartLoadingMoney", Loading());
+  }
+}
+
+Routine FlyingCat::MoveToPoint() {
+  if (Animator* a = ani.Get()) a->SetTrigger("Run");
+  MapManager* map = MapManager::instance;
+  for (;;) {
+    if (!isCanMoving) {
+      co_await WaitUntil([this] { return isCanMoving; });
+      if (isWaiting) {
+        Treasury* treasury = map ? map->starff_Treasury : nullptr;
+        float stock = treasury ? treasury->money : 0;
+        if (Capacity >= stock) {
+          SetLoad(currentMoney + stock);
+          if (treasury) treasury->AddMoney(-stock);
+        } else {
+          SetLoad(Capacity);
+          if (treasury) treasury->AddMoney(-Capacity);
+        }
+        isWaiting = false;
+        if (map && map->chuansongdaiAni) map->chuansongdaiAni->speed = 1;
+      }
+      StartRoutine("MoveToPoint", MoveToPoint());
+      co_return;
+    }
+    if (wayPoints.size() < 3) {
+      co_await WaitPhysicsStep();
+      continue;
+    }
+    Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 2))];
+    Vec3 pos = transform().position();
+    if ((target.xy() - pos.xy()).Length() >= 0.01f) {
+      if (isCanMoving) {
+        transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, moveSpeed * engine().time().deltaTime()));
+      }
+      co_await WaitPhysicsStep();
+      continue;
+    }
+    int old = index;
+    index = old + 1;
+    if (old == 1) {
+      isCanMoving = false;
+      if (Animator* a = ani.Get()) a->SetTrigger("Idle");
+      Treasury* treasury = map ? map->starff_Treasury : nullptr;
+      if (treasury && treasury->money <= 0) {
+        if (GameObject* sign = treasury->TresuryNullEffect.Get()) sign->SetActive(true);
+        co_await WaitUntil([treasury] { return treasury->money > 0; });
+        if (GameObject* sign = treasury->TresuryNullEffect.Get()) sign->SetActive(false);
+      }
+      isWaiting = true;
+      StartRoutine("StartLoadingMoney", Loading());
+    } else {
+      MyPlayerManager::Instance()->UpdateCoin(currentMoney);
+      SetLoad(0);
+      if (GameObject* m = CarMoney.Get()) m->SetActive(false);
+      if (old >= 2 && map && map->starff_FlyingCat.size() > 1) {
+        co_await WaitUntil([map] {
+          for (size_t i = 0; i < 2 && i < map->starff_FlyingCat.size(); ++i) {
+            if (FlyingCat* c = map->starff_FlyingCat[i].Get(); c && c->isWaiting) return true;
+          }
+          return false;
+        });
+      }
+      index = 1;
+      transform().SetPosition(wayPoints[0]);
+    }
+    co_await WaitPhysicsStep();
+  }
+}
+
+Routine FlyingCat::ShowPiece(Delay* piece, float delay) {
+  co_await WaitSeconds(delay);
+  piece->gameObject().SetActive(true);
+}
+
+Routine FlyingCat::Loading() {
+  MoneyIsMoving = true;
+  MapManager* map = MapManager::instance;
+  if (map && map->chuansongdaiAni) map->chuansongdaiAni->speed = 2;
+  for (size_t i = 0; i < TrackMoney.size(); ++i) {
+    Delay* piece = TrackMoney[i];
+    piece->cat = this;
+    StartRoutine("ShowPiece" + std::to_string(i), ShowPiece(piece, piece->delayTime));
+  }
+  co_await WaitSeconds(2.5);
+  if (GameObject* m = CarMoney.Get()) m->SetActive(true);
+  co_await WaitSeconds(5);
+  MoneyIsMoving = false;
+  // Without conveyor pieces nothing would ever end the wait; the show is over now.
+  if (TrackMoney.empty()) isCanMoving = true;
+}
+
+void FlyingCat::LoadingMoney(bool isBegin) {
+  if (GameObject* m = CarMoney.Get()) m->SetActive(isBegin);
+  for (size_t i = 0; i < TrackMoney.size(); ++i) {
+    Delay* piece = TrackMoney[i];
+    if (isBegin) {
+      StartRoutine("ShowPiece" + std::to_string(i), ShowPiece(piece, piece->delayTime));
+    } else {
+      piece->gameObject().SetActive(false);
+    }
+  }
+}
+
+void Delay::EndMove() {
+  if (!cat || cat->MoneyIsMoving) return;
+  gameObject().SetActive(false);
+  for (Delay* piece : cat->TrackMoney) {
+    if (piece->gameObject().activeSelf()) return;
+  }
+  cat->isCanMoving = true;
+}
+
+void FlyCatForward::OnTriggerEnter2D(Collider2D& other) {
+  if (flycat && other.gameObject().tag() == "FlyCat" && &other.gameObject() != &flycat->gameObject()) {
+    flycat->isCanMoving = false;
+  }
+}
+
+void FlyCatForward::OnTriggerExit2D(Collider2D& other) {
+  if (flycat && other.gameObject().tag() == "FlyCat" && &other.gameObject() != &flycat->gameObject()) {
+    flycat->isCanMoving = true;
+  }
+}
+
+}  // namespace pelvora

@@ -1,0 +1,284 @@
+#include "floor/Guest.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/EventManager.h"
+#include "core/MyPlayerManager.h"
+#include "floor/MapManager.h"
+#include "floor/Workbench.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/ObjectPool.h"
+#include "platform/SpriteRenderer.h"
+
+namespace pelvora {
+namespace {
+
+void SetLayer(Ref<SpriteRenderer>& r, int layer) {
+  if (SpriteRenderer* s = r.Get()) s->sortingOrder = layer;
+}
+
+void Show(Ref<GameObject>& o, bool shown) {
+  if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+void ShowRenderer(Ref<SpriteRenderer>& r, bool shown) {
+  if (SpriteRenderer* s = r.Get()) s->gameObject().SetActive(shown);
+}
+
+const IceCream* KindAt(int kind) {
+  const auto& items = MyPlayerManager::Instance()->iceCream.item;
+  return kind >= 0 && static_cast<size_t>(kind) < items.size() ? &items[static_cast<size_t>(kind)] : nullptr;
+}
+
+}  // namespace
+
+void Guest::Trigger(const char* name) {
+  if (Animator* a = ani.Get()) a->SetTrigger(name);
+}
+
+float Guest::SecuritySpeed(float base) const {
+  return base + 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel / 3);
+}
+
+void Guest::OnEnable() { ResetData(); }
+
+void Guest::ResetData() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  MapManager* map = MapManager::instance;
+  // Only unlocked kinds are wanted, each as likely as the others.
+  std::vector<int> unlocked;
+  for (size_t k = 0; k < p->CommodityLevel.size(); ++k) {
+    if (p->CommodityLevel[k] >= 0) unlocked.push_back(static_cast<int>(k));
+  }
+  targetCommodity = unlocked.empty() ? 0 : unlocked[static_cast<size_t>(engine().random().Range(0, static_cast<int>(unlocked.size())))];
+  std::vector<int> candidates;
+  if (map) {
+    for (Workbench* w : map->workBench) {
+      if (w->commodityId == targetCommodity && w->level > 0) candidates.push_back(w->id);
+    }
+  }
+  if (candidates.empty()) {
+    TargetWorkbenchId = 6;
+    TargetIsNull = true;
+  } else {
+    TargetWorkbenchId = candidates[static_cast<size_t>(engine().random().Range(0, static_cast<int>(candidates.size())))];
+    TargetIsNull = false;
+  }
+  if (StartMove) {
+    speed = SecuritySpeed(15);
+  } else {
+    speed = SecuritySpeed(5);
+    if (GuestPool* pool = engine().FindObjectOfType<GuestPool>()) {
+      transform().SetPosition(pool->entrance);
+    } else {
+      transform().SetPosition({-25, -8, 0});
+    }
+  }
+  wayPoints.clear();
+  if (map && static_cast<size_t>(TargetWorkbenchId) < map->GuestTarget.size()) {
+    wayPoints = map->GuestTarget[static_cast<size_t>(TargetWorkbenchId)].point;
+  }
+  index = 0;
+  GuestNumbering = -1;
+  SetSRLayer(30, true);
+  Trigger("RightWalk");
+  CanMove = true;
+  getIce = isMading = isWaiting = false;
+  Show(iceCream, false);
+  Show(dontBuy, false);
+}
+
+void Guest::SetSRLayer(int layer, bool isForward) {
+  thisLayer = layer;
+  if (SpriteRenderer* h = sr_head.Get()) h->sprite = isForward ? sp_forwardHead : sp_backHead;
+  if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
+  ShowRenderer(sr_cloth, isForward);
+  ShowRenderer(sr_eye, isForward);
+  SetLayer(sr_head, layer);
+  SetLayer(sr_body, isForward ? layer - 1 : layer + 1);
+  SetLayer(sr_cloth, isForward ? layer - 1 : layer + 1);
+  SetLayer(sr_eye, isForward ? layer + 1 : layer - 1);
+  SetLayer(sr_lefthand, layer);
+  SetLayer(sr_righthand, layer);
+  if (GameObject* ice = iceCream.Get()) {
+    if (auto* r = ice->GetComponent<SpriteRenderer>()) r->sortingOrder = layer + 2;
+  }
+}
+
+void Guest::GetIceCream(int commodityId) {
+  getIce = true;
+  if (GameObject* ice = iceCream.Get()) {
+    if (const IceCream* kind = KindAt(commodityId)) {
+      if (auto* r = ice->GetComponent<SpriteRenderer>()) r->sprite = kind->Icon;
+    }
+    ice->SetActive(true);
+  }
+}
+
+void Guest::CantBuy() {
+  SetSRLayer(30, true);
+  MapManager* map = MapManager::instance;
+  std::vector<int> candidates;
+  if (map) {
+    for (Workbench* w : map->workBench) {
+      if (w->commodityId == targetCommodity && w->level > 0 && w->guests.size() <= 9) candidates.push_back(w->id);
+    }
+  }
+  int before = TargetWorkbenchId;
+  if (candidates.empty()) {
+    index = 3;
+  } else {
+    TargetWorkbenchId = candidates[static_cast<size_t>(engine().random().Range(0, static_cast<int>(candidates.size())))];
+    if (map && static_cast<size_t>(TargetWorkbenchId) < map->GuestTarget.size()) {
+      wayPoints = map->GuestTarget[static_cast<size_t>(TargetWorkbenchId)].point;
+    }
+    index = 0;
+    TargetIsNull = false;
+    Show(dontBuy, false);
+  }
+  Trigger(TargetWorkbenchId < before ? "LeftWalk" : "RightWalk");
+  CanMove = true;
+  if (isWaiting) {
+    getIce = true;
+    isWaiting = false;
+  }
+}
+
+void Guest::Update() {
+  MapManager* map = MapManager::instance;
+  if (GuestNumbering != -1 && map) {
+    CanMove = transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);
+  }
+  if (!CanMove) Trigger("Idle");
+  if (wayPoints.size() < 5) return;
+  Vec3 pos = transform().position();
+  Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 4))];
+  Vec2 d = target.xy() - pos.xy();
+  if (d.Length() >= 0.01f) {
+    if (!CanMove && index == 1 && !getIce) return;
+    Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime());
+    transform().SetPosition(next);
+    return;
+  }
+  switch (index) {
+    case 1: {
+      if (StartMove) {
+        StartMove = false;
+        speed = SecuritySpeed(5);
+      }
+      if (TargetIsNull) {
+        if (GameObject* bubble = dontBuy.Get()) {
+          bubble->SetActive(true);
+          if (const IceCream* kind = KindAt(targetCommodity)) {
+            if (SpriteRenderer* s = iceSprite.Get()) s->sprite = kind->CommodityIcon;
+          }
+        }
+        index = 2;
+        if (CanMove) {
+          CanMove = false;
+          Invoke("CantBuy", 0.5, [this] { CantBuy(); });
+        }
+      } else if (getIce) {
+        Trigger("RightWalk");
+        index = 2;
+      } else if (GuestNumbering != 0 || isMading) {
+        // waits for its turn or its ice-cream
+      } else {
+        EventInfo info;
+        info.eventInteger["StarffId"] = TargetWorkbenchId;
+        EventManager::TriggerEvent("BeginMading", &info);
+        isWaiting = true;
+        isMading = true;
+        Trigger("Idle");
+      }
+      break;
+    }
+    case 2:
+      Trigger("Walk");
+      index = 3;
+      break;
+    case 3:
+      Trigger("RightWalk");
+      index = 4;
+      break;
+    case 4:
+      if (ObjectPool* pool = ObjectPool::Instance()) pool->Recycle(&gameObject());
+      break;
+    default:
+      // The approach point: turn away from the viewer and walk on to the counter.
+      SetSRLayer(thisLayer, false);
+      Trigger("Walk");
+      index = std::clamp(index + 1, 1, 4);
+      break;
+  }
+}
+
+void GuestForward::OnTriggerEnter2D(Collider2D& other) {
+  if (!guest || other.gameObject().tag() != "Guest") return;
+  Guest* ahead = other.gameObject().GetComponent<Guest>();
+  if (!ahead || ahead == guest || !ahead->isWaiting) return;
+  if (guest->GuestNumbering >= 0 && !guest->getIce) {
+    guest->isWaiting = true;
+    guest->CanMove = false;
+  }
+}
+
+// ---- spawner ----
+
+void GuestPool::Start() {
+  StartRoutine("Spawn", Spawn());
+  EventManager::StartListening("SetSecurityLevel", [this](EventInfo*) { SetSecurityLevel(); }, this);
+  SetSecurityLevel();
+  initialize();
+}
+
+void GuestPool::SetSecurityLevel() {
+  Intervals = 1.7f - 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel / 6);
+}
+
+Guest* GuestPool::TakeGuest() {
+  ObjectPool* pool = ObjectPool::Instance();
+  if (!pool) return nullptr;
+  std::string look = "Guest" + std::to_string(engine().random().Range(1, kLooks + 1));
+  GameObject* o = pool->GetObject(look, "Guest/" + look);
+  if (!o) return nullptr;
+  o->SetParent(&gameObject());
+  return o->GetComponent<Guest>();
+}
+
+Routine GuestPool::Spawn() {
+  for (;;) {
+    co_await WaitSeconds(MyPlayerManager::Instance()->isDouble ? Intervals * 0.5 : Intervals);
+    if (Guest* g = TakeGuest()) g->transform().SetPosition(entrance);
+  }
+}
+
+void GuestPool::initialize() {
+  int count = MyPlayerManager::Instance()->UnclockWorkbenchNum * 7 - 7;
+  ObjectPool* pool = ObjectPool::Instance();
+  if (!pool) return;
+  for (int i = 0; i < count; ++i) {
+    std::string look = "Guest" + std::to_string(engine().random().Range(1, kLooks + 1));
+    GameObject* o = engine().Instantiate("Guest/" + look, &gameObject(), false);
+    if (!o) continue;
+    o->SetName(look);
+    Guest* g = o->GetComponent<Guest>();
+    if (g) g->StartMove = true;
+    o->transform().SetPosition(fillPoint);
+    o->SetActive(true);
+  }
+}
+
+void GuestPool::GenerateGuest() {
+  if (Guest* g = TakeGuest()) g->transform().SetPosition(entrance);
+  MyPlayerManager::Instance()->UpdateClickDoor(1);
+}
+
+void GuestPool::Update() {
+  if (MyPlayerManager::devShortcuts && engine().input().GetKeyDown("I")) GenerateGuest();
+}
+
+}  // namespace pelvora

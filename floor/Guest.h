@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace pelvora {
+
+class Animator;
+class GameObject;
+class SpriteRenderer;
+
+// A customer: picks a kind and a counter, walks its five-point route, queues, orders, takes
+// the ice-cream and walks out into the pool.
+class Guest : public Component {
+ public:
+  int TargetWorkbenchId = 0;
+  int targetCommodity = 0;
+  std::vector<Vec3> wayPoints;
+  int index = 0;
+  float speed = 5;
+  int GuestNumbering = -1;
+  bool CanMove = true;
+  bool isWaiting = false;
+  bool isMading = false;
+  bool getIce = false;
+  bool StartMove = false;
+  bool TargetIsNull = false;
+  int thisLayer = 30;
+
+  // Scene configuration.
+  Ref<Animator> ani;
+  Ref<SpriteRenderer> sr_head, sr_body, sr_cloth, sr_eye, sr_lefthand, sr_righthand;
+  std::string sp_forwardHead, sp_forwardBody, sp_backHead, sp_backBody;
+  Ref<GameObject> iceCream;  // the carried ice-cream; its renderer shows the kind
+  Ref<GameObject> dontBuy;   // the refusal bubble
+  Ref<SpriteRenderer> iceSprite;
+
+  void ResetData();
+  void SetSRLayer(int layer, bool isForward);
+  void GetIceCream(int commodityId);
+  void CantBuy();
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Trigger(const char* name);
+  float SecuritySpeed(float base) const;
+};
+
+// The spawner: fills the floor at start and sends in a guest per interval.
+class GuestPool : public Component {
+ public:
+  float Intervals = 1.5f;
+  // Where new guests enter and where the floor is filled at start.
+  Vec3 entrance{-25, -8, 0};
+  Vec3 fillPoint{0, -8, 0};
+  static constexpr int kLooks = 21;
+
+  void SetSecurityLevel();
+  void GenerateGuest();
+  void initialize();
+  // A guest from the pool, under the spawner, before it is placed.
+  Guest* TakeGuest();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  Routine Spawn();
+};
+
+// A guest's front sensor: stops the guest behind one that waits.
+class GuestForward : public Component {
+ public:
+  Guest* guest = nullptr;
+  void OnTriggerEnter2D(class Collider2D& other) override;
+};
+
+}  // namespace pelvora

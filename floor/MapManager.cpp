@@ -1,0 +1,235 @@
+#include "floor/MapManager.h"
+
+#include <cstdio>
+
+#include "core/EventManager.h"
+#include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "core/XLocalization.h"
+#include "floor/Boss.h"
+#include "floor/CommodityItem.h"
+#include "floor/FlyingCat.h"
+#include "floor/RewardEffects.h"
+#include "floor/Starff.h"
+#include "floor/UpgradeHint.h"
+#include "floor/Workbench.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace pelvora {
+namespace {
+
+// The level steps of speed and pause; a zero divisor (a broken table) gives no steps
+// instead of a crash.
+int Steps(int level, int divisor) { return divisor > 0 ? level / divisor : 0; }
+
+void SetLabel(Ref<Text>& label, int level) {
+  if (Text* t = label.Get()) t->text = std::to_string(level) + XLocalization::Get("级");
+}
+
+}  // namespace
+
+void MapManager::Awake() { instance = this; }
+
+void MapManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void MapManager::Start() {
+  InitializeMap();
+  EventManager::StartListening("SetTreasuryLevel", [this](EventInfo* i) { SetTreasuryLevel(i); }, this);
+  EventManager::StartListening("SetFlyingCarLevel", [this](EventInfo* i) { SetFlyingCarLevel(i); }, this);
+  EventManager::StartListening("SetSecurityLevel", [this](EventInfo* i) { SetSecurityLevel(i); }, this);
+  EventManager::StartListening("UpdateCommodity", [this](EventInfo* i) { UpdateCommodity(i); }, this);
+  EventManager::StartListening("GetAvgCoin", [this](EventInfo* i) { GetAvgCoin(i); }, this);
+  SetTreasuryLevel(nullptr);
+  SetFlyingCarLevel(nullptr);
+  SetSecurityLevel(nullptr);
+  GetAvgCoin(nullptr);
+  SetDouble();
+  generateFlyCat();
+}
+
+void MapManager::InitializeMap() {
+  for (Workbench* w : workBench) w->SetWorkbench(nullptr);
+  ShowCommodity();
+}
+
+void MapManager::ShowCommodity() {
+  GameObject* board = CommodityBoard.Get();
+  if (!board || CommodityItem.empty()) return;
+  const auto& kinds = MyPlayerManager::Instance()->iceCream.item;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    GameObject* o = engine().Instantiate(CommodityItem, board, false);
+    if (!o) return;
+    if (auto* item = o->GetComponent<pelvora::CommodityItem>()) {
+      item->CommodityId = static_cast<int>(kinds[i].type);
+      o->SetActive(true);
+      item->Initialize();
+    } else {
+      o->SetActive(true);
+    }
+  }
+}
+
+void MapManager::UpdateCommodity(EventInfo*) {
+  GameObject* board = CommodityBoard.Get();
+  if (!board) return;
+  for (size_t i = 0; i < board->childCount(); ++i) {
+    if (auto* item = board->child(i)->GetComponent<pelvora::CommodityItem>()) item->Initialize();
+  }
+}
+
+void MapManager::SetTreasuryLevel(EventInfo*) {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  NumberManager* n = NumberManager::Instance();
+  int L = p->TreasuryLevel;
+  SetLabel(TreasuryLevelText, L);
+  if (L >= 1200) {
+    UpgradeHint::Hide(TreasuryUp[0], TreasuryUp[1]);
+    return;
+  }
+  float next = n->costUpgradeTreasury(L + 1, 0);
+  float ten = 0;
+  for (int i = 1; i <= 10; ++i) ten += n->costUpgradeTreasury(L + i, 0);
+  UpgradeHint::Apply(TreasuryUp[0], TreasuryUp[1], p->coinFloat, next, ten);
+  if (starff_boss) {
+    const NumberInfo& d = n->NumberData;
+    starff_boss->maxMoney = n->costUpgradeTreasury(L, 1);
+    starff_boss->speed = 6.0f / (3 - 0.01f * static_cast<float>(Steps(L, d.bossMoveTime)));
+    starff_boss->time = 2 - 0.01f * static_cast<float>(Steps(L, d.bossLoadingMoney));
+  }
+}
+
+void MapManager::SetFlyingCarLevel(EventInfo*) {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  NumberManager* n = NumberManager::Instance();
+  int L = p->FlyingCarLevel;
+  SetLabel(FlyingCatLevelText, L);
+  if (L >= 1200) {
+    UpgradeHint::Hide(FlyingCatUp[0], FlyingCatUp[1]);
+    return;
+  }
+  float next = n->costUpgradeFlying(L + 1, 0);
+  float ten = 0;
+  for (int i = 1; i <= 10; ++i) ten += n->costUpgradeFlying(L + i, 0);
+  UpgradeHint::Apply(FlyingCatUp[0], FlyingCatUp[1], p->coinFloat, next, ten);
+  const NumberInfo& d = n->NumberData;
+  for (auto& ref : starff_FlyingCat) {
+    FlyingCat* cat = ref.Get();
+    if (!cat) continue;
+    cat->Capacity = n->costUpgradeFlying(L, 1);
+    cat->moveSpeed = 6.0f / (3 - 0.01f * static_cast<float>(Steps(L, d.flyMoveTime)));
+  }
+}
+
+void MapManager::SetSecurityLevel(EventInfo*) {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  int L = p->SecurityLevel;
+  SetLabel(SecurityLevelText, L);
+  if (L >= 1000) {
+    UpgradeHint::Hide(SecurityUp[0], SecurityUp[1]);
+    return;
+  }
+  float next = NumberManager::costUpgradeSecurity(static_cast<float>(L + 1));
+  float ten = 0;
+  for (int i = 1; i <= 10; ++i) ten += NumberManager::costUpgradeSecurity(static_cast<float>(L + i));
+  UpgradeHint::Apply(SecurityUp[0], SecurityUp[1], p->coinFloat, next, ten);
+}
+
+void MapManager::GetAvgCoin(EventInfo*) {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  float sum = 0;
+  for (Starff* s : starffs) {
+    if (s->MadeTime > 0) sum += s->Profit / s->MadeTime;
+  }
+  if (sum != p->avgCoin) {
+    p->avgCoin = sum <= 0 ? 1 : sum;
+    engine().store().SetFloat(StoreKeys::kAvgCoin, p->avgCoin);
+    EventManager::TriggerEvent("UpdateUICoin");
+  }
+  EventManager::TriggerEvent("UpdateUILevel");
+}
+
+void MapManager::SetDouble() {
+  bool on = MyPlayerManager::Instance()->isDouble;
+  for (Workbench* w : workBench) {
+    if (GameObject* e = w->doubleEffect.Get()) e->SetActive(on);
+  }
+  if (GameObject* e = DoubleCoinEffect.Get()) e->SetActive(on);
+  if (starff_Security) starff_Security->ShowAni();
+  wasDouble_ = on;
+}
+
+void MapManager::Update() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (!p->isDouble) return;
+  LocalDateTime now = engine().Now();
+  auto end = LocalDateTime::Parse(p->endDoubleTime);
+  p->isDouble = end && !(now > *end);
+  Text* label = _time.Get();
+  GameObject* group = label ? label->gameObject().parent() : nullptr;
+  if (end) {
+    double rest = std::max(0.0, end->SecondsSince(now));
+    auto whole = static_cast<long>(rest);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld", whole / 60 % 60, whole % 60);
+    if (label) label->text = buf;
+    if (Image* fill = _timeFill.Get()) fill->fillAmount = static_cast<float>(rest / 300.0);
+  }
+  if (group) group->SetActive(true);
+  if (!p->isDouble) {
+    if (group) group->SetActive(false);
+    SetDouble();
+  }
+}
+
+void MapManager::generateFlyCat() {
+  int present = 0;
+  for (auto& c : starff_FlyingCat) present += static_cast<bool>(c);
+  if (present > 2 || present >= MyPlayerManager::Instance()->FlyCatNum) return;
+  if (FlyCatItem.empty()) return;
+  GameObject* o = engine().Instantiate(FlyCatItem, starffParent.Get(), false);
+  if (!o) return;
+  o->transform().SetLocalPosition(flyCatCreatePosition);
+  if (auto* cat = o->GetComponent<FlyingCat>()) starff_FlyingCat.emplace_back(cat);
+  o->SetActive(true);
+}
+
+int MapManager::CourierSlot(const FlyingCat* cat) const {
+  for (size_t i = 0; i < starff_FlyingCat.size(); ++i) {
+    if (starff_FlyingCat[i].Get() == cat) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Vec3 MapManager::RewardTarget(bool isMoney) const {
+  if (rewardTarget) return rewardTarget(isMoney);
+  // Without a display, the coins fly to the top-left corner of the view.
+  Camera* cam = Camera::main();
+  if (!cam) return {};
+  Rect view = cam->ViewRect();
+  return {view.x + 1.5f, view.y + view.height - 1.0f, 0};
+}
+
+void MapManager::generateCoin(bool isMoney, float goldNum, float reward) {
+  const std::string& tmpl = isMoney ? MoneyItem : GoldItem;
+  GameObject* o = tmpl.empty() ? nullptr : engine().Instantiate(tmpl, nullptr, false);
+  if (!o) return;
+  Camera* cam = Camera::main();
+  Vec3 c = cam ? cam->transform().position() : Vec3{};
+  o->transform().SetPosition({c.x, c.y, 0});
+  o->SetActive(true);
+  if (auto* burst = o->GetComponent<burstCoinMove>()) {
+    burst->isMoney = isMoney;
+    burst->target = RewardTarget(isMoney);
+    burst->ShowNumer(isMoney ? 5 : static_cast<int>(goldNum), reward);
+  }
+  SourceBase::Play("getOfflineReward");
+}
+
+}  // namespace pelvora

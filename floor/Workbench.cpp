@@ -1,0 +1,283 @@
+#include "floor/Workbench.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/EventManager.h"
+#include "core/IceCreamInfo.h"
+#include "core/MathUtil.h"
+#include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
+#include "core/SourceBase.h"
+#include "core/StoreKeys.h"
+#include "core/TutorialFlags.h"
+#include "core/XLocalization.h"
+#include "floor/Boss.h"
+#include "floor/Guest.h"
+#include "floor/MapManager.h"
+#include "floor/Starff.h"
+#include "floor/UpgradeHint.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/ui/Text.h"
+
+namespace pelvora {
+namespace {
+
+void Show(Ref<GameObject>& o, bool shown) {
+  if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+const IceCream* KindByType(IceCreamType type) {
+  // The last matching entry wins, as the sign's lookup expects.
+  const IceCream* found = nullptr;
+  for (const auto& item : MyPlayerManager::Instance()->iceCream.item) {
+    if (item.type == type) found = &item;
+  }
+  return found;
+}
+
+}  // namespace
+
+void Workbench::Start() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  level = static_cast<size_t>(id) < p->WorkbenchLevel.size() ? p->WorkbenchLevel[static_cast<size_t>(id)] : 0;
+  SetWorkbench(nullptr);
+  EventManager::StartListening("SetWorkbench", [this](EventInfo* i) { SetWorkbench(i); }, this);
+  EventManager::StartListening("GetCoinToBoss", [this](EventInfo* i) { GetCoinToBoss(i); }, this);
+  EventManager::StartListening("ChooseKind", [this](EventInfo* i) { ChooseKind(i); }, this);
+  if (!starff) starff = GetComponentInChildren<Starff>(true);
+  currentCoin = engine().store().GetFloat(StoreKeys::Workbench(id, "CurrentCoin"), 0);
+  if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentCoin);
+  SetWorkbenchLevel();
+  UpdateMoneyObj();
+}
+
+int Workbench::Level() {
+  _level = engine().store().GetInt(StoreKeys::Workbench(id, "Level"), 0);
+  return _level;
+}
+
+void Workbench::SetLevel(int stage) {
+  if (stage == _level) return;
+  _level = stage;
+  if (GameObject* o = UnclockObj.Get()) {
+    if (auto* a = o->GetComponent<Animator>()) a->SetTrigger("Unclock");
+  }
+  Log::Error("柜台编号:" + std::to_string(id) + "   _level:" + std::to_string(stage));
+  engine().store().SetInt(StoreKeys::Workbench(id, "Level"), stage);
+  SetWorkbenchLevel();
+}
+
+void Workbench::SetWorkbench(EventInfo*) {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  NumberManager* n = NumberManager::Instance();
+  auto idx = static_cast<size_t>(id);
+  level = idx < p->WorkbenchLevel.size() ? p->WorkbenchLevel[idx] : 0;
+  _level = engine().store().GetInt(StoreKeys::Workbench(id, "Level"), 0);
+  SetLevel(level >= 400 ? 2 : (level >= 200 ? 1 : 0));
+
+  upgrade1LCoin = n->costWorkbenchCoin(id, level + 1);
+  upgrade10Coin = 0;
+  for (int i = 1; i <= 10; ++i) upgrade10Coin += n->costWorkbenchCoin(id, level + i);
+  bool hinted = UpgradeHint::Apply(UpPromat[0], UpPromat[1], p->coinFloat, upgrade1LCoin, upgrade10Coin);
+  if (SpriteRenderer* sr = upgradeRender.Get()) {
+    sr->sprite = hinted ? CanUpgrade : CantUpgrade;
+    GameObject& g = sr->gameObject();
+    if (g.childCount() > 0 && g.child(0)->childCount() > 0) g.child(0)->child(0)->SetActive(hinted);
+  }
+  if (Text* t = text.Get()) t->text = std::to_string(level) + XLocalization::Get("级");
+
+  commodityId = engine().store().GetInt(StoreKeys::Workbench(id, "Type"), 0);
+  type = static_cast<IceCreamType>(commodityId);
+  ShowKindSign();
+  if (!starff) starff = GetComponentInChildren<Starff>(true);
+
+  if (level > 0) {
+    Show(dontUnclockObj, false);
+    Show(UnclockObj, true);
+    if (starff) starff->UpdateStarffInfo(nullptr);
+    const auto& data = n->WorkenchData.at(id);
+    if (data.UpperLimit <= static_cast<float>(level)) UpgradeHint::Hide(UpPromat[0], UpPromat[1]);
+    return;
+  }
+  needCoin = n->WorkenchData.at(id).unclock;
+  if (Text* t = unclockText.Get()) t->text = MathUtil::ReadLongNumber(needCoin);
+  Show(dontUnclockObj, true);
+  Show(UnclockObj, false);
+  bool affordable = needCoin <= p->coinFloat;
+  if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = affordable ? canClick : cantClick;
+  if (Text* t = unclockText.Get()) t->color = affordable ? Color{1, 0, 1, 1} : Color::White();
+}
+
+void Workbench::ShowKindSign() {
+  SpriteRenderer* sign = spriteRenderer.Get();
+  if (!sign) return;
+  if (const IceCream* kind = KindByType(type)) sign->sprite = kind->CounterIcon;
+}
+
+void Workbench::SetWorkbenchLevel() {
+  int stage = std::clamp(Level(), 0, 2);
+  MoneyObj.clear();
+  if (static_cast<size_t>(stage) < moneyParent.size()) {
+    if (GameObject* parent = moneyParent[static_cast<size_t>(stage)].Get()) {
+      for (size_t i = 0; i < parent->childCount(); ++i) MoneyObj.emplace_back(parent->child(i));
+    }
+  }
+  for (size_t i = 0; i < qiantai.size(); ++i) {
+    Show(qiantai[i], false);
+    if (i < houtai.size()) Show(houtai[i], false);
+  }
+  if (static_cast<size_t>(stage) < qiantai.size()) Show(qiantai[static_cast<size_t>(stage)], true);
+  if (static_cast<size_t>(stage) < houtai.size()) Show(houtai[static_cast<size_t>(stage)], true);
+}
+
+void Workbench::UpdateMoneyObj() {
+  long n = 0;
+  float profit = starff ? starff->Profit : 0;
+  if (currentCoin > 0 && profit > 0) {
+    auto whole = static_cast<long long>(profit);
+    n = whole == 0 ? 0 : static_cast<long>(static_cast<long long>(currentCoin) / whole);
+  }
+  for (size_t i = 0; i < MoneyObj.size(); ++i) Show(MoneyObj[i], static_cast<long>(i) < n);
+}
+
+void Workbench::UpdateCurrentCoin(float coin) {
+  if (coin > 0) {
+    SourceBase::Play("getMoney1");
+    totalPaid += coin;
+    if (!obj_Money.empty()) {
+      if (GameObject* popup = engine().Instantiate(obj_Money, moneyPos.Get())) {
+        if (GameObject* label = popup->Find("Text")) {
+          if (auto* t = label->GetComponent<Text>()) t->text = MathUtil::ReadLongNumber(coin);
+        }
+        engine().Destroy(popup, 1.0);
+      }
+    }
+    MyPlayerManager::Instance()->UpdateExp(coin);
+  }
+  currentCoin += coin;
+  UpdateMoneyObj();
+  if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentCoin);
+  engine().store().SetFloat(StoreKeys::Workbench(id, "CurrentCoin"), currentCoin);
+}
+
+void Workbench::OnUnclock() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (needCoin > p->coinFloat) return;
+  SourceBase::Play("Upgrade");
+  p->UpdateWorkbenchLevel(id, 1);
+  p->UpdateCoin(-needCoin);
+  int kind = 0;
+  const auto& kinds = p->CommodityLevel;
+  if (static_cast<size_t>(id) < kinds.size() && kinds[static_cast<size_t>(id)] >= 0) {
+    kind = id;
+  } else {
+    for (int i = static_cast<int>(kinds.size()) - 1; i >= 0; --i) {
+      if (kinds[static_cast<size_t>(i)] >= 0) {
+        kind = i;
+        break;
+      }
+    }
+  }
+  Show(UnclockObj, true);
+  Show(dontUnclockObj, false);
+  if (GameObject* o = UnclockObj.Get()) {
+    if (auto* a = o->GetComponent<Animator>()) a->SetTrigger("Unclock");
+  }
+  EventInfo info;
+  info.eventInteger["workeId"] = id;
+  info.eventIceCreamType["IceCreamType"] = static_cast<IceCreamType>(kind);
+  ChooseKind(&info);
+}
+
+void Workbench::ChooseKind(EventInfo* info) {
+  if (EventInfo::GetInt(info, "workeId", -1) != id) return;
+  type = EventInfo::GetKind(info, "IceCreamType", IceCreamType::韭菜火炬冰淇淋);
+  commodityId = static_cast<int>(type);
+  engine().store().SetInt(StoreKeys::Workbench(id, "Type"), commodityId);
+  ShowKindSign();
+  SetWorkbench(nullptr);
+}
+
+void Workbench::OnUpgrade() {
+  SourceBase::Play("OpenPanel");
+  EventInfo info;
+  info.eventInteger["id"] = id;
+  info.eventInteger["level"] = level;
+  info.eventInteger["typeId"] = static_cast<int>(type);
+  EventManager::TriggerEvent("UpdateWorkbenchinfo", &info);
+}
+
+void Workbench::GetCoinToBoss(EventInfo* info) {
+  if (EventInfo::GetInt(info, "bossId", -1) != id) return;
+  float capacity = EventInfo::GetFloat(info, "capacity", 0);
+  float amount = capacity >= currentCoin ? currentCoin : capacity;
+  if (MapManager::instance && MapManager::instance->starff_boss) MapManager::instance->starff_boss->GetMoney(amount);
+  UpdateCurrentCoin(-amount);
+}
+
+void Workbench::ClickWorkbenchSprite() {
+  SourceBase::Play("OpenPanel");
+  EventManager::TriggerEvent("CloseMenu");
+  EventInfo info;
+  info.eventInteger["workeId"] = id;
+  info.eventIceCreamType["type"] = type;
+  EventManager::TriggerEvent("UpdateIceCreamItem", &info);
+  if (TutorialFlags::isTutorialKind) TutorialFlags::isTutorialKind = false;
+}
+
+void Workbench::quickenEnd() {
+  SourceBase::Play("btnClick");
+  StartRoutine("quicken", Quicken());
+}
+
+Animator* Workbench::TableAnimator() {
+  auto stage = static_cast<size_t>(std::clamp(_level, 0, 2));
+  return stage < makeTableAni.size() ? makeTableAni[stage].Get() : nullptr;
+}
+
+Routine Workbench::Quicken() {
+  if (guests.empty()) co_return;
+  co_await WaitUntil([this] { return guests.empty() || (guests.front() && guests.front()->isWaiting); });
+  if (guests.empty()) co_return;
+  Guest* front = guests.front();
+  if (starff) starff->PlayClip("StarffIdle");
+  if (Animator* a = TableAnimator()) a->SetTrigger("Idle");
+  front->GetIceCream(commodityId);
+  front->isWaiting = false;
+  front->GuestNumbering = -1;
+  front->SetSRLayer(8, true);
+  guests.erase(guests.begin());
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  p->UpdateGuestNum(1);
+  UpdateCurrentCoin(starff ? starff->Profit : 0);
+  if (starff) starff->isMading = false;
+  p->UpdateAccelerate(1);
+  co_await WaitSeconds(0.5);
+  RenumberQueue();
+}
+
+void Workbench::RenumberQueue() {
+  for (size_t i = 0; i < guests.size(); ++i) {
+    guests[i]->GuestNumbering = static_cast<int>(i);
+    guests[i]->SetSRLayer(8 + 2 * static_cast<int>(i), false);
+  }
+}
+
+void Workbench::OnTriggerEnter2D(Collider2D& other) {
+  if (other.gameObject().tag() != "Guest") return;
+  Guest* guest = other.gameObject().GetComponent<Guest>();
+  if (!guest) return;
+  if (guests.size() > kQueueLimit - 1) {
+    guest->CantBuy();
+    return;
+  }
+  guests.push_back(guest);
+  RenumberQueue();
+}
+
+}  // namespace pelvora

@@ -1,0 +1,178 @@
+#include "platform/Animator.h"
+
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/ui/Image.h"
+
+namespace pelvora {
+namespace {
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+Vec3 Lerp(Vec3 a, Vec3 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)}; }
+Color Lerp(Color a, Color b, float t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)}; }
+
+// The channel's value at time t, interpolated between the keys that set it.
+template <class T, class Get>
+std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get) {
+  const AnimationKey* before = nullptr;
+  const AnimationKey* after = nullptr;
+  for (const auto& k : keys) {
+    if (!get(k)) continue;
+    if (k.time <= t) {
+      before = &k;
+    } else {
+      after = &k;
+      break;
+    }
+  }
+  if (!before && !after) return std::nullopt;
+  if (!before) return *get(*after);
+  if (!after || after->time <= before->time) return *get(*before);
+  float f = (t - before->time) / (after->time - before->time);
+  return Lerp(*get(*before), *get(*after), f);
+}
+
+}  // namespace
+
+void Animator::Awake() { Load(); }
+
+void Animator::Load() {
+  if (controller_ || controllerName.empty()) return;
+  SetController(AnimationLibrary::Get(controllerName));
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  clip_ = nullptr;
+  clipName_.clear();
+  if (controller_ && !controller_->defaultClip.empty()) Play(controller_->defaultClip);
+}
+
+void Animator::Play(const std::string& clip) {
+  Load();
+  if (!controller_) return;
+  const AnimationClip* c = controller_->Clip(clip);
+  if (!c) {
+    Log::Warning("Animator on " + gameObject().name() + ": no clip named " + clip);
+    return;
+  }
+  if (!hasBase_) {
+    basePosition_ = transform().localPosition();
+    baseScale_ = transform().localScale();
+    baseRotation_ = transform().localRotationZ();
+    hasBase_ = true;
+  }
+  clip_ = c;
+  clipName_ = clip;
+  time_ = 0;
+  ended_ = false;
+  ++playSerial_;
+  Apply();
+  FireEvents(-1, 0);
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+  Load();
+  if (!controller_) return;
+  auto it = controller_->triggers.find(trigger);
+  if (it != controller_->triggers.end()) Play(it->second);
+}
+
+void Animator::SetBool(const std::string& flag, bool value) {
+  flags_[flag] = value;
+  Load();
+  if (!value || !controller_) return;
+  auto it = controller_->flags.find(flag);
+  if (it != controller_->flags.end() && clipName_ != it->second) Play(it->second);
+}
+
+bool Animator::GetBool(const std::string& flag) const {
+  auto it = flags_.find(flag);
+  return it != flags_.end() && it->second;
+}
+
+void Animator::Update() {
+  if (!clip_ || ended_) return;
+  float dt = useUnscaledTime ? engine().time().unscaledDeltaTime() : engine().time().deltaTime();
+  float step = dt * speed;
+  if (step <= 0) return;
+  float from = time_;
+  float to = time_ + step;
+  uint64_t serial = playSerial_;
+  if (clip_->loop) {
+    // A long frame may cross several loops; each crossing fires the clip's events once.
+    while (to >= clip_->length) {
+      FireEvents(from, clip_->length);
+      if (serial != playSerial_) return;
+      to -= clip_->length;
+      from = -1;
+      FireEvents(from, 0);
+      from = 0;
+      if (serial != playSerial_) return;
+    }
+    time_ = to;
+    FireEvents(from, to);
+    if (serial == playSerial_) Apply();
+    return;
+  }
+  if (to >= clip_->length) to = clip_->length;
+  time_ = to;
+  Apply();
+  FireEvents(from, to);
+  if (serial != playSerial_) return;
+  if (time_ >= clip_->length) {
+    ended_ = true;
+    if (!clip_->next.empty()) Play(clip_->next);
+  }
+}
+
+void Animator::FireEvents(float from, float to) {
+  if (!clip_ || clip_->events.empty()) return;
+  const AnimationClip* clip = clip_;
+  uint64_t serial = playSerial_;
+  Ref<Animator> self(this);
+  for (const auto& e : clip->events) {
+    if (!(e.time > from && e.time <= to)) continue;
+    for (auto* c : gameObject().GetComponents<Component>()) {
+      if (auto* r = dynamic_cast<AnimationEventReceiver*>(c); r && c->IsActiveAndEnabled()) {
+        r->OnAnimationEvent(e.function);
+        if (!self || serial != playSerial_) return;
+      }
+    }
+  }
+}
+
+void Animator::Apply() {
+  if (!clip_ || clip_->keys.empty()) return;
+  Transform& t = transform();
+  float at = time_;
+  const auto& keys = clip_->keys;
+  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return k.position; })) {
+    t.SetLocalPosition(basePosition_ + *p);
+  }
+  if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return k.scale; })) {
+    t.SetLocalScale({baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)});
+  }
+  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return k.rotation; })) {
+    t.SetLocalRotationZ(baseRotation_ + *r);
+  }
+  auto color = Sample<Color>(keys, at, [](const AnimationKey& k) { return k.color; });
+  const std::string* sprite = nullptr;
+  for (const auto& k : keys) {
+    if (k.sprite && k.time <= at) sprite = &*k.sprite;
+  }
+  if (!color && !sprite) return;
+  if (auto* sr = GetComponent<SpriteRenderer>()) {
+    if (color) sr->color = *color;
+    if (sprite) sr->sprite = *sprite;
+  }
+  if (auto* img = GetComponent<Image>()) {
+    if (color) img->color = *color;
+    if (sprite) img->sprite = *sprite;
+  }
+}
+
+}  // namespace pelvora

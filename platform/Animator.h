@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/AnimationClip.h"
+#include "platform/Component.h"
+
+namespace pelvora {
+
+// Receives the operations that animation events call; components that want them implement it.
+class AnimationEventReceiver {
+ public:
+  virtual ~AnimationEventReceiver() = default;
+  virtual void OnAnimationEvent(const std::string& function) = 0;
+};
+
+// Plays the clips of a controller on its object: transform, colour and picture keys, and events
+// that call named operations of the object's components.
+class Animator : public Component {
+ public:
+  // The controller's resource name (resources/animation/<name>.json), or set one directly.
+  std::string controllerName;
+  float speed = 1;
+  // Advance on real time, unaffected by the game's time scale.
+  bool useUnscaledTime = false;
+
+  void SetController(std::shared_ptr<const AnimatorController> controller);
+  // Restarts the named clip; an unknown name is logged once and ignored.
+  void Play(const std::string& clip);
+  void SetTrigger(const std::string& trigger);
+  void ResetTrigger(const std::string& trigger) { (void)trigger; }
+  void SetBool(const std::string& flag, bool value);
+  bool GetBool(const std::string& flag) const;
+
+  const std::string& currentClip() const { return clipName_; }
+  float clipTime() const { return time_; }
+  bool clipEnded() const { return ended_; }
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Apply();
+  void FireEvents(float from, float to);
+  void Load();
+
+  std::shared_ptr<const AnimatorController> controller_;
+  const AnimationClip* clip_ = nullptr;
+  std::string clipName_;
+  float time_ = 0;
+  bool ended_ = false;
+  bool hasBase_ = false;
+  Vec3 basePosition_;
+  Vec3 baseScale_;
+  float baseRotation_ = 0;
+  std::map<std::string, bool> flags_;
+  uint64_t playSerial_ = 0;
+};
+
+}  // namespace pelvora
