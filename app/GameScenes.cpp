@@ -1,5 +1,9 @@
 #include "app/GameScenes.h"
 
+#include "app/FloorBuilder.h"
+#include "core/NumberManager.h"
+#include "platform/Log.h"
+
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
@@ -61,9 +65,12 @@ void BuildLoading(Engine& engine, Scene&) {
 void BuildGame(Engine& engine, Scene&) {
   GameObject* bus = engine.CreateObject("EventManager");
   bus->AddComponent<EventManager>();
-  // The progress starts before everything that reads it (its execution order says so).
+  // Balance tables, then the progress, then everything else (their execution orders say so).
+  NumberManager::Instance();
   MyPlayerManager::Instance();
   MakeCamera(engine);
+  std::string error;
+  if (!FloorBuilder::Build(engine, error)) Log::Error(error);
   GameObject* ui = MakeCanvas(engine, "Canvas", 10);
 
   GameObject* ctrlObj = engine.CreateObject("GameManager", nullptr, false);
@@ -99,11 +106,7 @@ void GameScenes::CreatePersistent(Engine& engine) {
 void GameScenes::Register(Engine& engine) {
   engine.RegisterScene("Loading", BuildLoading);
   engine.RegisterScene("Game", BuildGame);
-  // The flying pig crosses the sky and leaves; its behaviour comes with the shop floor.
-  engine.RegisterTemplate("FeiZhu", [](GameObject& pig) {
-    pig.transform().SetLocalPosition({-16, 6, 0});
-    pig.engine().Destroy(&pig, 20);
-  });
+  FloorBuilder::RegisterTemplates(engine);
 }
 
 }  // namespace pelvora

@@ -1,6 +1,7 @@
 #include "core/MyPlayerManager.h"
 
 #include "core/EventManager.h"
+#include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "platform/ArrayPrefs.h"
@@ -23,6 +24,11 @@ LocalDateTime ParseMoment(const std::string& text, std::string_view key, LocalDa
 }
 
 }  // namespace
+
+float MyPlayerManager::ShopExpAt(int level) const {
+  if (costShopExp) return costShopExp(level);
+  return NumberManager::Instance()->costShopExp(level);
+}
 
 void MyPlayerManager::LoadAchievement() {
   KeyValueStore& s = engine().store();
@@ -74,7 +80,7 @@ void MyPlayerManager::Start() {
 
   shopLevel = s.GetInt(K::kShopLevel, 1);
   shopExp = s.GetFloat(K::kShopExp, 0);
-  shopMaxExp = costShopExp ? costShopExp(shopLevel) : 1;
+  shopMaxExp = ShopExpAt(shopLevel);
 
   avgCoin = s.GetFloat(K::kAvgCoin, 1);
   TreasuryLevel = s.GetInt(K::kTreasuryLevel, 1);
@@ -156,7 +162,7 @@ void MyPlayerManager::UpdateShop(int addLevel) {
   s.SetInt(K::kShopLevel, shopLevel);
   // The reset is stored with the level, so a restart cannot bring back spent experience.
   s.SetFloat(K::kShopExp, shopExp);
-  shopMaxExp = costShopExp ? costShopExp(shopLevel) : 1;
+  shopMaxExp = ShopExpAt(shopLevel);
   Raise("UpdateUILevel");
 }
 
@@ -273,7 +279,7 @@ float MyPlayerManager::OfflineRewardGold() {
   LocalDateTime now = engine().Now();
   LocalDateTime left = ParseMoment(lastTimeGetReward, K::kLastTimeGetReward, now);
   double seconds = now.SecondsSince(left);
-  float divisor = offlineRewardDivisor ? offlineRewardDivisor() : 1;
+  float divisor = offlineRewardDivisor ? offlineRewardDivisor() : NumberManager::Instance()->NumberData.offlineReward;
   return static_cast<float>(avgCoin * seconds / divisor);
 }
 

@@ -47,7 +47,7 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
 
   // Set by the heads-up display: refreshes the achievement bar.
   static inline std::function<void()> onAchievementRefresh;
-  // The experience needed at a shop level; filled by the balance tables.
+  // Replaces the balance tables' experience curve (tests).
   static inline std::function<float(int)> costShopExp;
   // Development shortcuts ("B" adds 100000 coins) are off unless the run asks for them.
   static inline bool devShortcuts = false;
@@ -72,7 +72,7 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
   void StartDouble(double seconds = 300);
   // Writes the moment of leaving.
   void SaveLeaveTime();
-  // The balance divisor of the offline reward; filled by the balance tables.
+  // Replaces the balance tables' offline divisor (tests).
   static inline std::function<float()> offlineRewardDivisor;
 
   int ExecutionOrder() const override { return -100; }
@@ -86,6 +86,7 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
   std::string designerDataError;
 
  private:
+  float ShopExpAt(int level) const;
   void AchievementRefresh() {
     if (onAchievementRefresh) onAchievementRefresh();
   }

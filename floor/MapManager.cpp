@@ -66,6 +66,7 @@ void MapManager::ShowCommodity() {
   for (size_t i = 0; i < kinds.size(); ++i) {
     GameObject* o = engine().Instantiate(CommodityItem, board, false);
     if (!o) return;
+    if (i < commodityBoardSlots.size()) o->transform().SetLocalPosition(commodityBoardSlots[i]);
     if (auto* item = o->GetComponent<pelvora::CommodityItem>()) {
       item->CommodityId = static_cast<int>(kinds[i].type);
       o->SetActive(true);

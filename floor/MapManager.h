@@ -33,6 +33,7 @@ class MapManager : public Component {
 
   Ref<GameObject> CommodityBoard;
   std::string CommodityItem;  // template of a kind board item
+  std::vector<Vec3> commodityBoardSlots;  // where board item i stands, local to the board
   Ref<GameObject> starffParent;
   std::string FlyCatItem;  // template of a courier
   Vec3 flyCatCreatePosition{22, 11.266f, 0};

@@ -16,13 +16,13 @@ namespace pelvora {
 void Starff::Awake() {
   if (!_workbench) _workbench = GetComponentInParent<Workbench>();
   ani = GetComponent<Animator>();
-}
-
-void Starff::Start() {
+  // Listening from creation: a counter opened this frame may get an order before the next one.
   EventManager::StartListening("UpdateStarffInfo", [this](EventInfo* i) { UpdateStarffInfo(i); }, this);
   EventManager::StartListening("BeginMading", [this](EventInfo* i) { BeginMading(i); }, this);
   if (_workbench) StarffId = _workbench->id;
 }
+
+void Starff::Start() {}
 
 void Starff::UpdateStarffInfo(EventInfo*) {
   if (!_workbench || _workbench->level <= 0) return;

@@ -58,7 +58,8 @@ std::shared_ptr<AnimatorController> AnimationLibrary::Parse(const std::string& n
     clip.length = c["length"].get<float>();
     clip.loop = c.value("loop", false);
     clip.next = c.value("next", "");
-    for (auto& k : c.value("keys", json::array())) {
+    const json keys = c.value("keys", json::array());
+    for (auto& k : keys) {
       AnimationKey key;
       if (!k.is_object() || !k.contains("t") || !k["t"].is_number()) {
         error = "clip " + clipName + ": every key needs a time \"t\"";
@@ -104,7 +105,8 @@ std::shared_ptr<AnimatorController> AnimationLibrary::Parse(const std::string& n
       }
       clip.keys.push_back(std::move(key));
     }
-    for (auto& e : c.value("events", json::array())) {
+    const json events = c.value("events", json::array());
+    for (auto& e : events) {
       if (!e.is_object() || !e.contains("t") || !e["t"].is_number() || !e.contains("function") ||
           !e["function"].is_string()) {
         error = "clip " + clipName + ": every event needs \"t\" and \"function\"";
@@ -119,7 +121,8 @@ std::shared_ptr<AnimatorController> AnimationLibrary::Parse(const std::string& n
   ctrl->defaultClip = doc.value("default", "");
   for (const char* section : {"triggers", "flags"}) {
     auto& target = std::string(section) == "triggers" ? ctrl->triggers : ctrl->flags;
-    for (auto& [param, clipName] : doc.value(section, json::object()).items()) {
+    const json params = doc.value(section, json::object());
+    for (auto& [param, clipName] : params.items()) {
       if (!clipName.is_string() || !ctrl->clips.count(clipName.get<std::string>())) {
         error = std::string(section) + " " + param + ": names no clip of this controller";
         return nullptr;

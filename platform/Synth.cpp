@@ -1,6 +1,7 @@
 #include "platform/Synth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -94,9 +95,11 @@ class JsonReader {
     } else if (c == '"') {
       v.type = Json::Type::String;
       v.text = String();
-    } else if (Word("true") || Word("false")) {
+    } else if (Word("true")) {
       v.type = Json::Type::Bool;
-      v.boolean = s_[pos_ - 1] == 'e' && s_[pos_ - 2] == 'u';
+      v.boolean = true;
+    } else if (Word("false")) {
+      v.type = Json::Type::Bool;
     } else if (Word("null")) {
     } else {
       v.type = Json::Type::Number;
@@ -313,6 +316,7 @@ SynthPart ReadPart(const Json& part, double bpm) {
       }
       if (const Json* to = t.Get("to")) n.freqTo = PitchOf(*to, "to");
       if (n.start < 0 || n.length <= 0) Bad("a tone needs 'at' >= 0 and 'length' > 0");
+      if (p.wave != SynthPart::Wave::Noise && (n.freq <= 0 || n.freqTo < 0)) Bad("a tone's pitch must be above 0");
       p.notes.push_back(n);
     }
   }

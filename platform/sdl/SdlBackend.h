@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pelvora {
+
+class Engine;
+
+struct WindowOptions {
+  // Window size in screen points (drawable pixels may be more on high-DPI screens); for
+  // offscreen rendering, the frame size in pixels.
+  int width = 1280, height = 720;
+  // Draws into memory with SDL's software renderer: no display, window or video driver needed.
+  bool offscreen = false;
+  // Font file for all text; empty: a font covering Chinese found through fontconfig.
+  std::string fontPath;
+  std::string title = "Pelvora";
+  // Opens the audio device (windowed runs only; offscreen runs are silent).
+  bool audio = true;
+};
+
+// What the last frame cost: items drawn, pictures rasterised and labels laid out anew.
+struct RenderStats {
+  size_t items = 0;
+  size_t picturesRasterised = 0;
+  size_t labelsRendered = 0;
+};
+
+// The SDL window: shows the engine's frames, feeds its input, plays its sounds through
+// SDL_mixer and its haptics through SDL's haptic devices, and writes frames to PNG files.
+// One backend at a time per process.
+class SdlBackend {
+ public:
+  // Nothing, with the reason logged, when SDL cannot give a window or renderer.
+  static std::unique_ptr<SdlBackend> Create(const WindowOptions& options);
+  ~SdlBackend();
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Feeds the pending window events to the engine: pointer, touch and keys to its input, the
+  // drawable size to its screen size, minimising to its pause notification. When the window
+  // is closed it tells the engine to quit and answers false.
+  bool PumpEvents(Engine& engine);
+  // Draws the engine's current state and shows it.
+  void Render(Engine& engine);
+  // Draws the engine's current state and writes it to a PNG file (folders are created).
+  bool SavePng(Engine& engine, const std::string& path);
+  // Waits until 1/targetFps seconds have passed since the previous call (no wait for 0 or
+  // less) and answers the seconds since the previous call: the next frame's time step.
+  double PaceFrame(int targetFps);
+
+  // The drawable size in pixels.
+  int pixelWidth() const;
+  int pixelHeight() const;
+  bool offscreen() const;
+  bool audioOpen() const;
+  const RenderStats& lastFrame() const;
+
+ private:
+  struct State;
+  explicit SdlBackend(std::unique_ptr<State> state);
+  void Draw(Engine& engine);
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pelvora

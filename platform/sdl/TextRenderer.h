@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/Math.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/ui/TextLayout.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace pelvora {
+
+// What a label looks like, apart from where it goes: the key of its cached picture.
+struct LabelStyle {
+  int pixels = 16;
+  bool bold = false;
+  // 0: no wrapping.
+  int wrapWidth = 0;
+  TextLayout::HorizontalAlign align = TextLayout::HorizontalAlign::Center;
+  float lineSpacing = 1;
+  int outline = 0;
+  // Outlined labels bake both colours in; plain ones are drawn white and tinted.
+  Color color = Color::White();
+  Color outlineColor = Color::Clear();
+  bool operator==(const LabelStyle&) const = default;
+};
+
+// Text labels drawn with SDL_ttf in one font. A label is laid out and rendered into a texture
+// once; while its text and style stay the same, drawing it again costs a cache look-up. Unused
+// label textures are freed after a while.
+class TextRenderer {
+ public:
+  struct Label {
+    SDL_Texture* texture = nullptr;
+    // Texture size in pixels; the block of lines fills it.
+    int width = 0, height = 0;
+    // Whether the texture carries its colours (tint it with alpha only).
+    bool baked = false;
+  };
+
+  TextRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font);
+  ~TextRenderer();
+  TextRenderer(const TextRenderer&) = delete;
+  TextRenderer& operator=(const TextRenderer&) = delete;
+
+  bool hasFont() const { return !fontData_.empty(); }
+  // Nothing to draw (no font, or no visible characters) gives an empty label.
+  Label Get(std::string_view text, const LabelStyle& style);
+  // The layout of a text in this font (the block in pixels).
+  TextBlock Layout(std::string_view text, const LabelStyle& style);
+  // Frees labels not drawn in the last `frames` frames; call once per frame.
+  void EndFrame(uint64_t frame, uint64_t frames = 120);
+
+  size_t renderedThisFrame() const { return renderedThisFrame_; }
+
+ private:
+  struct Font {
+    TTF_Font* font = nullptr;
+    std::unordered_map<char32_t, int> advances;
+    int lineSkip = 0;
+  };
+  struct Key {
+    std::string text;
+    LabelStyle style;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+  struct Cached {
+    Label label;
+    uint64_t lastUsed = 0;
+  };
+  Font* FontFor(int pixels, bool bold, int outline);
+  Label Render(std::string_view text, const LabelStyle& style);
+
+  SDL_Renderer* renderer_;
+  std::string fontData_;
+  int fontIndex_ = 0;
+  std::map<std::tuple<int, bool, int>, Font> fonts_;
+  std::unordered_map<Key, Cached, KeyHash> labels_;
+  uint64_t frame_ = 0;
+  size_t renderedThisFrame_ = 0;
+};
+
+}  // namespace pelvora
