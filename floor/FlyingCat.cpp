@@ -154,15 +154,22 @@ void Delay::EndMove() {
 }
 
 void FlyCatForward::OnTriggerEnter2D(Collider2D& other) {
-  if (flycat && other.gameObject().tag() == "FlyCat" && &other.gameObject() != &flycat->gameObject()) {
-    flycat->isCanMoving = false;
-  }
+  if (!flycat || other.gameObject().tag() != "FlyCat") return;
+  auto* ahead = other.gameObject().GetComponent<FlyingCat>();
+  if (!ahead || ahead == flycat) return;
+  // Two couriers whose sensors touch each other would both wait forever; the one that stopped
+  // first keeps waiting and the other flies on.
+  if (ahead->blockedBy == flycat) return;
+  flycat->blockedBy = ahead;
+  flycat->isCanMoving = false;
 }
 
 void FlyCatForward::OnTriggerExit2D(Collider2D& other) {
-  if (flycat && other.gameObject().tag() == "FlyCat" && &other.gameObject() != &flycat->gameObject()) {
-    flycat->isCanMoving = true;
-  }
+  if (!flycat || other.gameObject().tag() != "FlyCat") return;
+  auto* ahead = other.gameObject().GetComponent<FlyingCat>();
+  if (!ahead || ahead != flycat->blockedBy) return;
+  flycat->blockedBy = nullptr;
+  flycat->isCanMoving = true;
 }
 
 }  // namespace pelvora

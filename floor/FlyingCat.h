@@ -28,6 +28,8 @@ class FlyingCat : public Component {
   bool isCanMoving = true;
   bool isWaiting = false;
   bool MoneyIsMoving = false;
+  // The courier whose body this one's front sensor touches and stops for.
+  FlyingCat* blockedBy = nullptr;
   Ref<Animator> ani;
   Ref<GameObject> CarMoney;
   Ref<Text> txt_CurrentMoney;

@@ -252,7 +252,10 @@ Guest* GuestPool::TakeGuest() {
 Routine GuestPool::Spawn() {
   for (;;) {
     co_await WaitSeconds(MyPlayerManager::Instance()->isDouble ? Intervals * 0.5 : Intervals);
-    if (Guest* g = TakeGuest()) g->transform().SetPosition(entrance);
+    if (Guest* g = TakeGuest()) {
+      g->transform().SetPosition(entrance);
+      ++spawned;
+    }
   }
 }
 
@@ -273,7 +276,10 @@ void GuestPool::initialize() {
 }
 
 void GuestPool::GenerateGuest() {
-  if (Guest* g = TakeGuest()) g->transform().SetPosition(entrance);
+  if (Guest* g = TakeGuest()) {
+    g->transform().SetPosition(entrance);
+    ++spawned;
+  }
   MyPlayerManager::Instance()->UpdateClickDoor(1);
 }
 

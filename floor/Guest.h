@@ -55,6 +55,8 @@ class Guest : public Component {
 class GuestPool : public Component {
  public:
   float Intervals = 1.5f;
+  // Guests sent in so far by the stream and the door.
+  int spawned = 0;
   // Where new guests enter and where the floor is filled at start.
   Vec3 entrance{-25, -8, 0};
   Vec3 fillPoint{0, -8, 0};

@@ -52,6 +52,9 @@ void MapManager::Start() {
   GetAvgCoin(nullptr);
   SetDouble();
   generateFlyCat();
+  // Our scene lists no courier of its own, so a second wanted one comes a little later, spaced
+  // behind the first instead of on top of it.
+  if (MyPlayerManager::Instance()->FlyCatNum > 1) Invoke("SecondCourier", kSecondCourierDelay, [this] { generateFlyCat(); });
 }
 
 void MapManager::InitializeMap() {

@@ -59,6 +59,7 @@ class MapManager : public Component {
   float GuestNUm2 = 0.7f;
   // Where reward coins fly (the display's coin or gold icon, in world units); set by the display.
   static inline std::function<Vec3(bool isMoney)> rewardTarget;
+  static constexpr double kSecondCourierDelay = 6;
 
   void generateCoin(bool isMoney, float goldNum, float reward);
   void SetTreasuryLevel(EventInfo* info);

@@ -271,7 +271,8 @@ void Workbench::RenumberQueue() {
 void Workbench::OnTriggerEnter2D(Collider2D& other) {
   if (other.gameObject().tag() != "Guest") return;
   Guest* guest = other.gameObject().GetComponent<Guest>();
-  if (!guest) return;
+  // A guest that steps out of the area and back in keeps its place.
+  if (!guest || std::find(guests.begin(), guests.end(), guest) != guests.end()) return;
   if (guests.size() > kQueueLimit - 1) {
     guest->CantBuy();
     return;
