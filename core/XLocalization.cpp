@@ -27,10 +27,18 @@ std::vector<std::string> SplitAt(std::string_view s, std::string_view sep) {
   }
 }
 
+// Builds a new string rather than replacing in place (GCC 12 at -O3 warns falsely on that).
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size())) {
-    s.replace(pos, from.size(), to);
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, start)) {
+    out.append(s, start, pos - start);
+    out.append(to);
+    start = pos + from.size();
   }
+  out.append(s, start, std::string::npos);
+  s = std::move(out);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void Guest::ResetData() {
     speed = SecuritySpeed(15);
   } else {
     speed = SecuritySpeed(5);
-    if (GuestPool* pool = engine().FindObjectOfType<GuestPool>()) {
+    if (GuestPool* pool = GuestPool::instance) {
       transform().SetPosition(pool->entrance);
     } else {
       transform().SetPosition({-25, -8, 0});

@@ -54,6 +54,11 @@ class Guest : public Component {
 // The spawner: fills the floor at start and sends in a guest per interval.
 class GuestPool : public Component {
  public:
+  static inline GuestPool* instance = nullptr;
+  void Awake() override { instance = this; }
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
   float Intervals = 1.5f;
   // Guests sent in so far by the stream and the door.
   int spawned = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Ref.h"
 #include "platform/Routine.h"
@@ -90,6 +91,21 @@ class Component {
   bool startQueued_ = false;
   bool enableNotified_ = false;
   uint64_t seq_ = 0;
+  // Which per-frame hooks the class overrides; the engine calls only those.
+  uint8_t hooks_ = 0xFF;
 };
+
+enum ComponentHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+
+// The per-frame hooks a component class overrides, found at compile time: an inherited hook
+// still has the base class's member type.
+template <class T>
+constexpr uint8_t HooksOf() {
+  uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  return m;
+}
 
 }  // namespace pelvora

@@ -99,16 +99,38 @@ void Engine::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
-void Engine::RegisterBehaviour(Component* c) {
-  c->seq_ = nextSeq_++;
+void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
   auto key = [](const Component* x) { return std::make_pair(x->ExecutionOrder(), x->seq_); };
-  auto pos = std::upper_bound(behaviours_.begin(), behaviours_.end(), c, [&](const Component* a, const Component* b) {
+  // Nulls left by destroyed components keep their slot until the next compaction; they sort
+  // as "anywhere", so the search is over live entries only.
+  auto pos = std::upper_bound(list.begin(), list.end(), c, [&](const Component* a, const Component* b) {
     if (!b) return false;
     return key(a) < key(b);
   });
-  // Nulls left by destroyed components keep their slot until the next compaction; inserting
-  // among them keeps the order of the live entries.
-  behaviours_.insert(pos, c);
+  list.insert(pos, c);
+}
+
+void Engine::RegisterBehaviour(Component* c) {
+  c->seq_ = nextSeq_++;
+  InsertSorted(behaviours_, c);
+  if (iterating_) {
+    pendingPhase_.push_back(c);
+    return;
+  }
+  if (c->hooks_ & kHookFixedUpdate) InsertSorted(fixedList_, c);
+  if (c->hooks_ & kHookUpdate) InsertSorted(updateList_, c);
+  if (c->hooks_ & kHookLateUpdate) InsertSorted(lateList_, c);
+}
+
+void Engine::MergePending() {
+  auto pending = std::move(pendingPhase_);
+  pendingPhase_.clear();
+  for (Component* c : pending) {
+    if (c->IsDestroyed()) continue;
+    if (c->hooks_ & kHookFixedUpdate) InsertSorted(fixedList_, c);
+    if (c->hooks_ & kHookUpdate) InsertSorted(updateList_, c);
+    if (c->hooks_ & kHookLateUpdate) InsertSorted(lateList_, c);
+  }
 }
 
 void Engine::WakeAndEnable(Component* c) {
@@ -158,14 +180,17 @@ void Engine::RunPendingStarts() {
 }
 
 template <class F>
-void Engine::ForEachBehaviour(F&& f) {
-  // New components are inserted in order; a size snapshot plus a pointer check keeps the loop
-  // safe: a component registered during the pass waits for the next one (its Start has not run).
-  std::vector<Component*> snapshot = behaviours_;
-  for (Component* c : snapshot) {
+void Engine::RunPhase(std::vector<Component*>& list, F&& f) {
+  // Components registered during the pass join after it (their Start has not run yet anyway);
+  // destroyed ones leave a null in place, so indices stay valid.
+  iterating_ = true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (!c || c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
     f(c);
   }
+  iterating_ = false;
+  MergePending();
 }
 
 void Engine::Step(double dt) {
@@ -184,14 +209,14 @@ void Engine::Step(double dt) {
     time_.fixedTime_ += Time::kFixedDeltaTime;
     time_.inFixedStep_ = true;
     ++physicsSteps_;
-    ForEachBehaviour([](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
+    RunPhase(fixedList_, [](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
     Guarded("physics", [&] { physics_.Step(); });
     ResumeRoutines(true);
     time_.inFixedStep_ = false;
     RunPendingStarts();
   }
 
-  ForEachBehaviour([](Component* c) { Guarded("Update", [&] { c->Update(); }); });
+  RunPhase(updateList_, [](Component* c) { Guarded("Update", [&] { c->Update(); }); });
   ResumeRoutines(false);
   RunInvocations();
   for (size_t i = 0; i < timedDestroys_.size();) {
@@ -202,7 +227,7 @@ void Engine::Step(double dt) {
       ++i;
     }
   }
-  ForEachBehaviour([](Component* c) { Guarded("LateUpdate", [&] { c->LateUpdate(); }); });
+  RunPhase(lateList_, [](Component* c) { Guarded("LateUpdate", [&] { c->LateUpdate(); }); });
   FlushDestroyed();
   input_.EndFrame();
   // The wall clock moves at the end of the frame, so "now" inside a frame is its start.
@@ -268,7 +293,10 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
-  std::replace(behaviours_.begin(), behaviours_.end(), component, static_cast<Component*>(nullptr));
+  for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+    auto it = std::find(list->begin(), list->end(), component);
+    if (it != list->end()) *it = nullptr;
+  }
   // The memory stays with the object until it goes, so a component may remove itself safely.
 }
 
@@ -303,7 +331,11 @@ void Engine::FlushDestroyed() {
   }
   graveyard_.clear();
   retiredScenes_.clear();
-  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+  if (!iterating_) {
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+      list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    }
+  }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                  [](auto& r) { return !r->running && (r->stopped || r->routine.Done()); }),
                   routines_.end());

@@ -161,8 +161,6 @@ class Engine {
   void TearDown(GameObject* object);
   void ProcessSceneLoad();
   std::unique_ptr<GameObject> TakeOwnership(GameObject* object);
-  template <class F>
-  void ForEachBehaviour(F&& f);
 
   Time time_;
   Input input_;
@@ -180,6 +178,14 @@ class Engine {
   std::string pendingScene_;
 
   std::vector<Component*> behaviours_;  // sorted by (order, creation); null where destroyed
+  // Per hook, the components that override it, in the same order.
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  std::vector<Component*> pendingPhase_;  // registered while a pass runs; merged after it
+  bool iterating_ = false;
+  void InsertSorted(std::vector<Component*>& list, Component* c);
+  void MergePending();
+  template <class F>
+  void RunPhase(std::vector<Component*>& list, F&& f);
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::unique_ptr<Invocation>> invocations_;

@@ -57,6 +57,7 @@ class GameObject {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    static_cast<Component*>(raw)->hooks_ = HooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

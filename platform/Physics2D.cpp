@@ -19,8 +19,8 @@ void Collider2D::OnEnable() { engine().physics().Register(this); }
 void Collider2D::OnDisable() { engine().physics().Unregister(this); }
 
 bool Collider2D::Overlaps(const Collider2D& other) const {
-  auto* ca = dynamic_cast<const CircleCollider2D*>(this);
-  auto* cb = dynamic_cast<const CircleCollider2D*>(&other);
+  auto* ca = shape() == Shape::Circle ? static_cast<const CircleCollider2D*>(this) : nullptr;
+  auto* cb = other.shape() == Shape::Circle ? static_cast<const CircleCollider2D*>(&other) : nullptr;
   if (ca && cb) {
     Vec2 d = ca->WorldCenter() - cb->WorldCenter();
     float r = ca->WorldRadius() + cb->WorldRadius();
@@ -120,25 +120,39 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, uin
   return best;
 }
 
-void Physics2D::NotifyEnter(Collider2D* a, Collider2D* b) {
-  Ref<Collider2D> ra(a), rb(b);
-  for (auto* c : a->gameObject().GetComponents<Component>()) {
-    if (!rb) return;
-    if (c->IsActiveAndEnabled()) c->OnTriggerEnter2D(*b);
-  }
-  if (!ra) return;
-  for (auto* c : b->gameObject().GetComponents<Component>()) {
-    if (!ra) return;
-    if (c->IsActiveAndEnabled()) c->OnTriggerEnter2D(*a);
+namespace {
+
+// Tells every live component of `self`'s object about `other`; stops when either goes.
+template <class F>
+void Tell(Collider2D* self, Collider2D* other, bool activeOnly, F&& f) {
+  Ref<Collider2D> rs(self), ro(other);
+  const auto& comps = self->gameObject().components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (!rs || !ro) return;
+    Component* c = comps[i].get();
+    if (c->IsDestroyed() || (activeOnly && !c->IsActiveAndEnabled())) continue;
+    f(c);
   }
 }
 
+}  // namespace
+
+void Physics2D::NotifyEnter(Collider2D* a, Collider2D* b) {
+  Ref<Collider2D> ra(a), rb(b);
+  Tell(a, b, true, [&](Component* c) { c->OnTriggerEnter2D(*b); });
+  if (!ra || !rb) return;
+  Tell(b, a, true, [&](Component* c) { c->OnTriggerEnter2D(*a); });
+}
+
 void Physics2D::NotifyExit(Collider2D* a, Collider2D* b) {
-  for (auto* c : a->gameObject().GetComponents<Component>()) {
-    if (!c->IsDestroyed()) c->OnTriggerExit2D(*b);
+  // Exits reach hidden objects too: a hidden guest has left its queue area.
+  const auto& ca = a->gameObject().components();
+  for (size_t i = 0; i < ca.size(); ++i) {
+    if (!ca[i]->IsDestroyed()) ca[i]->OnTriggerExit2D(*b);
   }
-  for (auto* c : b->gameObject().GetComponents<Component>()) {
-    if (!c->IsDestroyed()) c->OnTriggerExit2D(*a);
+  const auto& cb = b->gameObject().components();
+  for (size_t i = 0; i < cb.size(); ++i) {
+    if (!cb[i]->IsDestroyed()) cb[i]->OnTriggerExit2D(*a);
   }
 }
 
@@ -159,7 +173,12 @@ void Physics2D::Step() {
       Collider2D* b = entries[j].c;
       if (!a->isTrigger && !b->isTrigger) continue;
       if (&a->gameObject() == &b->gameObject()) continue;
-      if (!a->Overlaps(*b)) continue;
+      const Rect& ba = entries[i].b;
+      const Rect& bb = entries[j].b;
+      if (ba.y > bb.y + bb.height || bb.y > ba.y + ba.height) continue;
+      // Two boxes overlap exactly when their bounds do; circles need the finer test.
+      bool boxes = a->shape() == Collider2D::Shape::Box && b->shape() == Collider2D::Shape::Box;
+      if (!boxes && !a->Overlaps(*b)) continue;
       now.insert(a->InstanceId() < b->InstanceId() ? Pair{a, b} : Pair{b, a});
     }
   }

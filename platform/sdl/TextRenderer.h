@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,10 +71,23 @@ class TextRenderer {
   struct Key {
     std::string text;
     LabelStyle style;
-    bool operator==(const Key&) const = default;
   };
+  struct KeyView {
+    std::string_view text;
+    const LabelStyle* style;
+  };
+  // Looks labels up by a view of their text: drawing a cached label copies nothing.
   struct KeyHash {
-    size_t operator()(const Key& k) const;
+    using is_transparent = void;
+    size_t operator()(const Key& k) const { return Of(k.text, k.style); }
+    size_t operator()(const KeyView& k) const { return Of(k.text, *k.style); }
+    static size_t Of(std::string_view text, const LabelStyle& style);
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(const Key& a, const Key& b) const { return a.text == b.text && a.style == b.style; }
+    bool operator()(const KeyView& a, const Key& b) const { return a.text == b.text && *a.style == b.style; }
+    bool operator()(const Key& a, const KeyView& b) const { return a.text == b.text && a.style == *b.style; }
   };
   struct Cached {
     Label label;
@@ -85,7 +100,7 @@ class TextRenderer {
   std::string fontData_;
   int fontIndex_ = 0;
   std::map<std::tuple<int, bool, int>, Font> fonts_;
-  std::unordered_map<Key, Cached, KeyHash> labels_;
+  std::unordered_map<Key, Cached, KeyHash, KeyEqual> labels_;
   uint64_t frame_ = 0;
   size_t renderedThisFrame_ = 0;
 };

@@ -1,0 +1,195 @@
+#include "platform/sdl/SceneRenderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/ImageFill.h"
+#include "platform/ui/Text.h"
+
+namespace pelvora {
+namespace {
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// `local` shrunk to the picture's aspect ratio, centred.
+Rect Fit(const Rect& local, Vec2 picture) {
+  if (picture.x <= 0 || picture.y <= 0 || local.width <= 0 || local.height <= 0) return local;
+  float k = std::min(local.width / picture.x, local.height / picture.y);
+  float w = picture.x * k, h = picture.y * k;
+  return {local.x + (local.width - w) / 2, local.y + (local.height - h) / 2, w, h};
+}
+
+std::vector<UIVertex> QuadVertices(const Rect& r, Color color) {
+  std::vector<UIVertex> v;
+  for (Vec2 uv : ImageFill::FullQuad()) v.push_back({{r.x + uv.x * r.width, r.y + uv.y * r.height}, uv, color});
+  return v;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font)
+    : renderer_(renderer), sprites_(renderer), text_(renderer, std::move(font)) {}
+
+Affine2D SceneRenderer::ToPixels(const Affine2D& m) const {
+  // The renderer's pixels run downwards from the top.
+  return Affine2D{1, 0, 0, -1, 0, static_cast<float>(height_)} * m;
+}
+
+void SceneRenderer::Draw(const DrawList& list, int width, int height) {
+  (void)width;
+  height_ = height;
+  SDL_Color bg = Bytes(list.background);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  for (const DrawItem& item : list.items) {
+    if (item.kind == DrawItem::Kind::Text) {
+      DrawText(item);
+    } else {
+      DrawPicture(item);
+    }
+  }
+  stats_.items = list.items.size();
+  stats_.picturesRasterised = sprites_.rasterisedThisFrame();
+  stats_.labelsRendered = text_.renderedThisFrame();
+  ++frame_;
+  sprites_.EndFrame(frame_);
+  text_.EndFrame(frame_);
+}
+
+void SceneRenderer::DrawPicture(const DrawItem& item) {
+  SDL_Texture* texture = nullptr;
+  bool tint = true;
+  Rect local = item.rect;
+  if (!item.sprite.empty()) {
+    Vec2 px = item.toScreen.AxisScale();
+    SpriteCache::Picture pic = sprites_.Get(item.sprite, {px.x * local.width, px.y * local.height});
+    texture = pic.texture;
+    // A placeholder shows as it is, so that it cannot pass for art.
+    tint = !pic.placeholder;
+    if (item.preserveAspect && !pic.placeholder) local = Fit(local, pic.size);
+  }
+  bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
+  if (!filled && item.effects.empty()) {
+    DrawQuad(texture, item.toScreen, local, item.flipX, item.flipY, item.color, tint);
+    return;
+  }
+  std::vector<UIVertex> tris;
+  if (filled) {
+    for (Vec2 uv : ImageFill::Triangles(item.fillMethod, item.fillAmount, item.fillReverse)) {
+      tris.push_back({{local.x + uv.x * local.width, local.y + uv.y * local.height}, uv, item.color});
+    }
+  } else {
+    tris = QuadVertices(local, item.color);
+  }
+  for (MeshEffect* fx : item.effects) fx->ModifyMesh(tris);
+  DrawTriangles(texture, item.toScreen, tris, tint);
+}
+
+void SceneRenderer::DrawText(const DrawItem& item) {
+  const Text& t = *item.text;
+  Vec2 axis = item.toScreen.AxisScale();
+  if (axis.x <= 0 || axis.y <= 0) return;
+  LabelStyle style;
+  style.pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+  if (style.pixels < 2) return;
+  style.bold = t.bold;
+  style.align = TextLayout::HorizontalOf(t.alignment);
+  style.lineSpacing = t.lineSpacing;
+  if (t.wrap && item.rect.width > 0) style.wrapWidth = std::max(1, static_cast<int>(std::floor(item.rect.width * axis.x)));
+  if (t.outline.a > 0) {
+    style.outline = std::max(1, static_cast<int>(std::lround(t.outlineWidth * static_cast<float>(style.pixels))));
+    style.color = {t.color.r, t.color.g, t.color.b, 1};
+    style.outlineColor = t.outline;
+  }
+  TextRenderer::Label label = text_.Get(t.text, style);
+  if (!label.texture) return;
+  // One texture pixel per screen pixel when the label is upright and unscaled.
+  Vec2 size{static_cast<float>(label.width) / axis.x, static_cast<float>(label.height) / axis.y};
+  Vec2 at = TextLayout::PlaceBlock(item.rect, size, t.alignment);
+  Rect block{at.x, at.y, size.x, size.y};
+  Color color = label.baked ? Color{1, 1, 1, item.color.a} : item.color;
+  if (item.effects.empty()) {
+    DrawQuad(label.texture, item.toScreen, block, false, false, color, true);
+    return;
+  }
+  std::vector<UIVertex> tris = QuadVertices(block, color);
+  for (MeshEffect* fx : item.effects) fx->ModifyMesh(tris);
+  DrawTriangles(label.texture, item.toScreen, tris, true);
+}
+
+void SceneRenderer::DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rect r, bool flipX, bool flipY,
+                             Color color, bool tint) {
+  Affine2D m = ToPixels(toScreen);
+  float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+  // The corners where the picture's top left, top right and bottom left land.
+  Vec2 tl = m.Apply({flipX ? x1 : x0, flipY ? y0 : y1});
+  Vec2 tr = m.Apply({flipX ? x0 : x1, flipY ? y0 : y1});
+  Vec2 bl = m.Apply({flipX ? x1 : x0, flipY ? y1 : y0});
+  Vec2 ex = tr - tl, ey = bl - tl;
+  float w = ex.Length(), h = ey.Length();
+  if (w < 1e-3f || h < 1e-3f) return;
+  SDL_Color c = tint ? Bytes(color) : SDL_Color{255, 255, 255, Byte(color.a)};
+  if (std::fabs(Dot(ex, ey)) > 1e-3f * w * h) {
+    // Skewed by a rotated parent with unequal scale: only triangles can draw it.
+    DrawTriangles(texture, toScreen, QuadVertices(r, color), tint);
+    return;
+  }
+  float angle = std::atan2(ex.y, ex.x) * 180.0f / 3.14159265358979f;
+  bool mirrored = Cross(ex, ey) < 0;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  if (mirrored) {
+    // A vertical flip turned by a half turn is a horizontal flip: keep the turn small.
+    flip = SDL_FLIP_VERTICAL;
+    if (std::fabs(angle) > 90) {
+      flip = SDL_FLIP_HORIZONTAL;
+      angle += angle > 0 ? -180 : 180;
+    }
+  }
+  Vec2 centre = tl + (ex + ey) * 0.5f;
+  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  bool upright = std::fabs(angle) < 0.01f && !mirrored;
+  if (!texture) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    if (upright) {
+      SDL_RenderFillRectF(renderer_, &dst);
+    } else {
+      DrawTriangles(nullptr, toScreen, QuadVertices(r, color), tint);
+    }
+    return;
+  }
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  if (upright) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, std::fabs(angle) < 0.01f ? 0 : angle, nullptr, flip);
+  }
+}
+
+void SceneRenderer::DrawTriangles(SDL_Texture* texture, const Affine2D& toScreen, const std::vector<UIVertex>& tris,
+                                  bool tint) {
+  if (tris.empty()) return;
+  Affine2D m = ToPixels(toScreen);
+  std::vector<SDL_Vertex> v;
+  v.reserve(tris.size());
+  for (const UIVertex& t : tris) {
+    Vec2 p = m.Apply(t.position);
+    SDL_Color c = tint ? Bytes(t.color) : SDL_Color{255, 255, 255, Byte(t.color.a)};
+    v.push_back({{p.x, p.y}, c, {t.uv.x, 1 - t.uv.y}});
+  }
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+  SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+}  // namespace pelvora

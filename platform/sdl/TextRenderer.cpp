@@ -1,0 +1,185 @@
+#include "platform/sdl/TextRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace pelvora {
+namespace {
+
+SDL_Color Bytes(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+constexpr int kMaxTexture = 8192;
+
+}  // namespace
+
+size_t TextRenderer::KeyHash::Of(std::string_view text, const LabelStyle& s) {
+  size_t h = std::hash<std::string_view>{}(text);
+  auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<size_t>(s.pixels));
+  mix(static_cast<size_t>(s.wrapWidth));
+  mix(static_cast<size_t>(s.outline) * 4 + static_cast<size_t>(s.align) * 2 + (s.bold ? 1 : 0));
+  return h;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font) : renderer_(renderer) {
+  if (!font) return;
+  if (auto data = Resources::ReadFile(font->path)) {
+    fontData_ = std::move(*data);
+    fontIndex_ = font->index;
+  } else {
+    Log::Error("The font " + font->path + " cannot be read; text will not be drawn.");
+  }
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [key, c] : labels_) SDL_DestroyTexture(c.label.texture);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
+}
+
+TextRenderer::Font* TextRenderer::FontFor(int pixels, bool bold, int outline) {
+  if (fontData_.empty()) return nullptr;
+  pixels = std::clamp(pixels, 1, 1024);
+  auto key = std::make_tuple(pixels, bold, outline);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.font ? &it->second : nullptr;
+  Font& f = fonts_[key];
+  SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
+  f.font = TTF_OpenFontIndexRW(rw, 1, pixels, fontIndex_);
+  if (!f.font) {
+    Log::Error(std::string("The font cannot be opened at ") + std::to_string(pixels) + " pixels: " + TTF_GetError());
+    return nullptr;
+  }
+  if (bold) TTF_SetFontStyle(f.font, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(f.font, outline);
+  f.lineSkip = TTF_FontLineSkip(f.font);
+  return &f;
+}
+
+TextBlock TextRenderer::Layout(std::string_view text, const LabelStyle& style) {
+  Font* f = FontFor(style.pixels, style.bold, 0);
+  if (!f) return {};
+  auto advance = [f](char32_t c) -> float {
+    auto it = f->advances.find(c);
+    if (it != f->advances.end()) return static_cast<float>(it->second);
+    int minx, maxx, miny, maxy, adv = 0;
+    if (TTF_GlyphMetrics32(f->font, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
+    f->advances.emplace(c, adv);
+    return static_cast<float>(adv);
+  };
+  float lineStep = std::round(static_cast<float>(f->lineSkip) * std::max(style.lineSpacing, 0.1f));
+  return TextLayout::Layout(text, static_cast<float>(style.wrapWidth), lineStep, style.align, advance);
+}
+
+TextRenderer::Label TextRenderer::Render(std::string_view text, const LabelStyle& style) {
+  Font* f = FontFor(style.pixels, style.bold, 0);
+  Font* of = style.outline > 0 ? FontFor(style.pixels, style.bold, style.outline) : nullptr;
+  if (!f) return {};
+  TextBlock block = Layout(text, style);
+  if (block.lines.empty()) return {};
+  int o = of ? style.outline : 0;
+  int lineStep = static_cast<int>(std::round(static_cast<float>(f->lineSkip) * std::max(style.lineSpacing, 0.1f)));
+  SDL_Color fill = of ? Bytes(style.color) : SDL_Color{255, 255, 255, 255};
+
+  struct Line {
+    SDL_Surface* main = nullptr;
+    SDL_Surface* outline = nullptr;
+    int x = 0, y = 0;
+  };
+  std::vector<Line> lines;
+  int width = 0, height = 0;
+  for (size_t i = 0; i < block.lines.size(); ++i) {
+    const TextLine& l = block.lines[i];
+    Line line;
+    line.x = static_cast<int>(std::round(l.x));
+    line.y = static_cast<int>(i) * lineStep;
+    if (l.end > l.begin) {
+      std::string s(text.substr(l.begin, l.end - l.begin));
+      line.main = TTF_RenderUTF8_Blended(f->font, s.c_str(), fill);
+      if (of) line.outline = TTF_RenderUTF8_Blended(of->font, s.c_str(), Bytes(style.outlineColor));
+    }
+    int w = line.main ? line.main->w : 0;
+    if (line.outline) w = std::max(w, line.outline->w - 2 * o);
+    width = std::max(width, line.x + w + 2 * o);
+    height = std::max(height, line.y + (line.main ? line.main->h : f->lineSkip) + 2 * o);
+    lines.push_back(line);
+  }
+  Label label;
+  width = std::min(width, kMaxTexture);
+  height = std::min(height, kMaxTexture);
+  if (width > 0 && height > 0) {
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas) {
+      SDL_FillRect(canvas, nullptr, 0);
+      for (Line& l : lines) {
+        // Copy the first layer: blending onto the empty canvas would darken the glyph edges.
+        if (l.outline) {
+          SDL_Rect at{l.x, l.y, 0, 0};
+          SDL_SetSurfaceBlendMode(l.outline, SDL_BLENDMODE_NONE);
+          SDL_BlitSurface(l.outline, nullptr, canvas, &at);
+        }
+        if (l.main) {
+          SDL_Rect at{l.x + o, l.y + o, 0, 0};
+          SDL_SetSurfaceBlendMode(l.main, l.outline ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+          SDL_BlitSurface(l.main, nullptr, canvas, &at);
+        }
+      }
+      label.texture = SDL_CreateTextureFromSurface(renderer_, canvas);
+      SDL_FreeSurface(canvas);
+    }
+  }
+  for (Line& l : lines) {
+    SDL_FreeSurface(l.main);
+    SDL_FreeSurface(l.outline);
+  }
+  if (!label.texture) return {};
+  SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(label.texture, SDL_ScaleModeLinear);
+  label.width = width;
+  label.height = height;
+  label.baked = of != nullptr;
+  return label;
+}
+
+TextRenderer::Label TextRenderer::Get(std::string_view text, const LabelStyle& style) {
+  if (fontData_.empty() || text.empty()) return {};
+  LabelStyle key = style;
+  // Plain labels are tinted when drawn, so their colour is no part of the picture.
+  if (key.outline <= 0) {
+    key.outline = 0;
+    key.color = Color::White();
+    key.outlineColor = Color::Clear();
+  }
+  auto it = labels_.find(KeyView{text, &key});
+  if (it == labels_.end()) {
+    ++renderedThisFrame_;
+    it = labels_.emplace(Key{std::string(text), key}, Cached{Render(text, key), frame_}).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.label;
+}
+
+void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
+  frame_ = frame;
+  renderedThisFrame_ = 0;
+  if (frame % 30 != 0) return;
+  for (auto it = labels_.begin(); it != labels_.end();) {
+    if (frame - it->second.lastUsed > frames) {
+      SDL_DestroyTexture(it->second.label.texture);
+      it = labels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace pelvora
