@@ -31,6 +31,8 @@ class EventManager : public Component {
   static void TriggerEvent(const std::string& eventName, EventInfo* info = nullptr);
 
   size_t ListenerCount(const std::string& eventName) const;
+  // How many raises are running now (1 inside a listener of a raise that no listener made).
+  int raiseDepth() const { return raiseDepth_; }
   void OnDestroy() override;
 
  private:

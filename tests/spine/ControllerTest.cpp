@@ -97,17 +97,23 @@ TEST_F(ControllerTest, HiddenPanelsAreLoadedInOrderAtStart) {
 
 TEST_F(ControllerTest, OfflinePanelAtStartOnlyAboveOneHundredCoins) {
   struct Case {
-    float avgCoin;
+    float reward;
     bool opens;
   };
-  for (Case c : {Case{2.0f, false}, Case{2.01f, true}}) {
+  for (Case c : {Case{100.0f, false}, Case{100.5f, true}}) {
     store->DeleteAll();
-    store->SetFloat("avgCoin", c.avgCoin);
     store->SetString("lastTimeGetReward", StartMoment().AddSeconds(-50).ToText());
+    // The divisor that makes 50 seconds away at the shop's income worth this reward (for 100
+    // exactly: half the income, a power of two away, so no rounding creeps in).
+    MyPlayerManager::offlineRewardDivisor = [r = c.reward] {
+      float avg = MyPlayerManager::Instance()->avgCoin;
+      return r == 100.0f ? avg / 2 : avg * 50 / r;
+    };
     NewEngine();
     StartGame();
-    EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), c.opens) << c.avgCoin * 50;
+    EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), c.opens) << c.reward;
   }
+  MyPlayerManager::offlineRewardDivisor = nullptr;
 }
 
 TEST_F(ControllerTest, ReturningAfterMoreThanAMinuteOffersTheOfflineReward) {

@@ -58,11 +58,16 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<Engine> engine;
 };
 
-// Records the order in which named events are raised.
+// Records the order in which named events are raised by the code under test itself (not the
+// raises its listeners make in turn).
 class EventRecorder {
  public:
   explicit EventRecorder(const std::vector<std::string>& names) {
-    for (const auto& n : names) EventManager::StartListening(n, [this, n](EventInfo*) { raised.push_back(n); });
+    for (const auto& n : names) {
+      EventManager::StartListening(n, [this, n](EventInfo*) {
+        if (EventManager::Instance()->raiseDepth() == 1) raised.push_back(n);
+      });
+    }
   }
   std::vector<std::string> raised;
 };
