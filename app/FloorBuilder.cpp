@@ -353,6 +353,8 @@ bool FloorBuilder::Build(Engine& e, std::string& error) {
   auto layout = LoadLayout(error);
   if (!layout) return false;
   const json& L = *layout;
+  // Tap targets answer ray casts only.
+  e.physics().SetLayerContacts(kButtonLayer, false);
   try {
     if (Camera* cam = Camera::main()) {
       cam->transform().SetLocalPosition(V3(L.at("camera").at("position")));

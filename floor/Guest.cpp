@@ -36,6 +36,9 @@ const IceCream* KindAt(int kind) {
 }  // namespace
 
 void Guest::Trigger(const char* name) {
+  // "Idle" is asked for every frame while queuing; the clip is already playing then.
+  if (name == lastTrigger_) return;
+  lastTrigger_ = name;
   if (Animator* a = ani.Get()) a->SetTrigger(name);
 }
 
@@ -46,6 +49,7 @@ float Guest::SecuritySpeed(float base) const {
 void Guest::OnEnable() { ResetData(); }
 
 void Guest::ResetData() {
+  lastTrigger_ = nullptr;
   MyPlayerManager* p = MyPlayerManager::Instance();
   MapManager* map = MapManager::instance;
   // Only unlocked kinds are wanted, each as likely as the others.

@@ -48,6 +48,7 @@ class Guest : public Component {
 
  private:
   void Trigger(const char* name);
+  const char* lastTrigger_ = nullptr;
   float SecuritySpeed(float base) const;
 };
 

@@ -20,7 +20,7 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
   const AnimationKey* before = nullptr;
   const AnimationKey* after = nullptr;
   for (const auto& k : keys) {
-    if (!get(k)) continue;
+    if (!get(k)->has_value()) continue;
     if (k.time <= t) {
       before = &k;
     } else {
@@ -29,10 +29,10 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
     }
   }
   if (!before && !after) return std::nullopt;
-  if (!before) return *get(*after);
-  if (!after || after->time <= before->time) return *get(*before);
+  if (!before) return **get(*after);
+  if (!after || after->time <= before->time) return **get(*before);
   float f = (t - before->time) / (after->time - before->time);
-  return Lerp(*get(*before), *get(*after), f);
+  return Lerp(**get(*before), **get(*after), f);
 }
 
 }  // namespace
@@ -78,7 +78,10 @@ void Animator::SetTrigger(const std::string& trigger) {
   Load();
   if (!controller_) return;
   auto it = controller_->triggers.find(trigger);
-  if (it != controller_->triggers.end()) Play(it->second);
+  if (it == controller_->triggers.end()) return;
+  // A looping clip that already plays goes on, as an animation state does not re-enter itself.
+  if (it->second == clipName_ && clip_ && clip_->loop) return;
+  Play(it->second);
 }
 
 void Animator::SetBool(const std::string& flag, bool value) {
@@ -150,16 +153,16 @@ void Animator::Apply() {
   Transform& t = transform();
   float at = time_;
   const auto& keys = clip_->keys;
-  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return k.position; })) {
+  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.position; })) {
     t.SetLocalPosition(basePosition_ + *p);
   }
-  if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return k.scale; })) {
+  if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.scale; })) {
     t.SetLocalScale({baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)});
   }
-  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return k.rotation; })) {
+  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return &k.rotation; })) {
     t.SetLocalRotationZ(baseRotation_ + *r);
   }
-  auto color = Sample<Color>(keys, at, [](const AnimationKey& k) { return k.color; });
+  auto color = Sample<Color>(keys, at, [](const AnimationKey& k) { return &k.color; });
   const std::string* sprite = nullptr;
   for (const auto& k : keys) {
     if (k.sprite && k.time <= at) sprite = &*k.sprite;

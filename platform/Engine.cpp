@@ -297,6 +297,7 @@ void Engine::Destroy(Component* component) {
     auto it = std::find(list->begin(), list->end(), component);
     if (it != list->end()) *it = nullptr;
   }
+  listsHaveHoles_ = true;
   // The memory stays with the object until it goes, so a component may remove itself safely.
 }
 
@@ -331,14 +332,18 @@ void Engine::FlushDestroyed() {
   }
   graveyard_.clear();
   retiredScenes_.clear();
-  if (!iterating_) {
+  if (!iterating_ && listsHaveHoles_) {
     for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
       list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     }
+    listsHaveHoles_ = false;
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](auto& r) { return !r->running && (r->stopped || r->routine.Done()); }),
-                  routines_.end());
+  if (routinesEnded_) {
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](auto& r) { return !r->running && (r->stopped || r->routine.Done()); }),
+                    routines_.end());
+    routinesEnded_ = false;
+  }
   invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(), [](auto& v) { return v->cancelled; }),
                      invocations_.end());
 }
@@ -468,12 +473,16 @@ bool Engine::RunRoutine(RoutineSlot& slot) {
     slot.stopped = true;
   }
   slot.running = false;
+  if (slot.stopped || slot.routine.Done()) routinesEnded_ = true;
   return !slot.stopped && !slot.routine.Done();
 }
 
 void Engine::StopRoutines(Component* owner, std::string_view name, bool all) {
   for (auto& r : routines_) {
-    if (r->owner == owner && (all || r->name == name)) r->stopped = true;
+    if (r->owner == owner && (all || r->name == name)) {
+      r->stopped = true;
+      routinesEnded_ = true;
+    }
   }
 }
 
@@ -497,6 +506,7 @@ void Engine::ResumeRoutines(bool physicsStep) {
     if (s.stopped || s.running || s.routine.Done()) continue;
     if (s.life.expired() || s.owner->IsDestroyed()) {
       s.stopped = true;
+      routinesEnded_ = true;
       continue;
     }
     RoutineWait& w = s.routine.Wait();

@@ -182,6 +182,8 @@ class Engine {
   std::vector<Component*> fixedList_, updateList_, lateList_;
   std::vector<Component*> pendingPhase_;  // registered while a pass runs; merged after it
   bool iterating_ = false;
+  bool listsHaveHoles_ = false;
+  bool routinesEnded_ = false;
   void InsertSorted(std::vector<Component*>& list, Component* c);
   void MergePending();
   template <class F>

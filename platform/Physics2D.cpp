@@ -1,6 +1,7 @@
 #include "platform/Physics2D.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
@@ -65,30 +66,27 @@ bool CircleCollider2D::OverlapPoint(Vec2 p) const {
   return d.x * d.x + d.y * d.y <= r * r;
 }
 
-bool Physics2D::PairLess::operator()(const Pair& a, const Pair& b) const {
-  auto ka = std::make_pair(a.first->InstanceId(), a.second->InstanceId());
-  auto kb = std::make_pair(b.first->InstanceId(), b.second->InstanceId());
-  return ka < kb;
-}
-
 void Physics2D::Register(Collider2D* c) {
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+  sweepDirty_ = true;
 }
 
 void Physics2D::Unregister(Collider2D* c) {
   auto it = std::find(colliders_.begin(), colliders_.end(), c);
   if (it == colliders_.end()) return;
   colliders_.erase(it);
+  sweepDirty_ = true;
   // An area that goes away ends its contacts, so a recycled guest leaves its queue area.
+  std::vector<Pair> ended;
   for (auto p = contacts_.begin(); p != contacts_.end();) {
-    if (p->first == c || p->second == c) {
-      Pair ended = *p;
+    if (p->a == c || p->b == c) {
+      ended.push_back(*p);
       p = contacts_.erase(p);
-      NotifyExit(ended.first, ended.second);
     } else {
       ++p;
     }
   }
+  for (const Pair& p : ended) NotifyExit(p.a, p.b);
 }
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, uint32_t layerMask) const {
@@ -157,41 +155,59 @@ void Physics2D::NotifyExit(Collider2D* a, Collider2D* b) {
 }
 
 void Physics2D::Step() {
-  // Sweep along x: sort by left edge, compare only areas whose x ranges overlap.
-  struct Entry {
-    Collider2D* c;
-    Rect b;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(colliders_.size());
-  for (auto* c : colliders_) entries.push_back({c, c->Bounds()});
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.b.x < b.b.x; });
-  std::set<Pair, PairLess> now;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    for (size_t j = i + 1; j < entries.size() && entries[j].b.x <= entries[i].b.x + entries[i].b.width; ++j) {
-      Collider2D* a = entries[i].c;
-      Collider2D* b = entries[j].c;
-      if (!a->isTrigger && !b->isTrigger) continue;
+  // Sweep along x over areas kept in x order between steps: they move little from one step to
+  // the next, so an insertion sort restores the order in about one pass.
+  if (sweepDirty_) {
+    entries_.clear();
+    for (auto* c : colliders_) {
+      if (contactMask_ & (1u << (c->gameObject().layer() & 31))) entries_.push_back({c, {}, c->InstanceId(), false});
+    }
+    sweepDirty_ = false;
+  }
+  for (Entry& e : entries_) {
+    e.b = e.c->Bounds();
+    e.trigger = e.c->isTrigger;
+  }
+  for (size_t i = 1; i < entries_.size(); ++i) {
+    Entry e = entries_[i];
+    size_t j = i;
+    while (j > 0 && entries_[j - 1].b.x > e.b.x) {
+      entries_[j] = entries_[j - 1];
+      --j;
+    }
+    entries_[j] = e;
+  }
+  std::vector<Pair> now;
+  now.reserve(contacts_.size() + 8);
+  const size_t n = entries_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Entry& ea = entries_[i];
+    const float right = ea.b.x + ea.b.width;
+    const float top = ea.b.y + ea.b.height;
+    for (size_t j = i + 1; j < n && entries_[j].b.x <= right; ++j) {
+      const Entry& eb = entries_[j];
+      if (!ea.trigger && !eb.trigger) continue;
+      if (ea.b.y > eb.b.y + eb.b.height || eb.b.y > top) continue;
+      Collider2D* a = ea.c;
+      Collider2D* b = eb.c;
       if (&a->gameObject() == &b->gameObject()) continue;
-      const Rect& ba = entries[i].b;
-      const Rect& bb = entries[j].b;
-      if (ba.y > bb.y + bb.height || bb.y > ba.y + ba.height) continue;
       // Two boxes overlap exactly when their bounds do; circles need the finer test.
       bool boxes = a->shape() == Collider2D::Shape::Box && b->shape() == Collider2D::Shape::Box;
       if (!boxes && !a->Overlaps(*b)) continue;
-      now.insert(a->InstanceId() < b->InstanceId() ? Pair{a, b} : Pair{b, a});
+      if (ea.id < eb.id) now.push_back({ea.id, eb.id, a, b});
+      else now.push_back({eb.id, ea.id, b, a});
     }
   }
+  std::sort(now.begin(), now.end());
+  if (now == contacts_) return;
   std::vector<Pair> ended, begun;
-  std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(ended),
-                      PairLess{});
-  std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(begun),
-                      PairLess{});
+  std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(ended));
+  std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(begun));
   contacts_ = std::move(now);
   // Listeners may disable areas; Unregister then removes their pairs and reports the exit.
-  for (auto& p : ended) NotifyExit(p.first, p.second);
+  for (auto& p : ended) NotifyExit(p.a, p.b);
   for (auto& p : begun) {
-    if (contacts_.count(p)) NotifyEnter(p.first, p.second);
+    if (std::binary_search(contacts_.begin(), contacts_.end(), p)) NotifyEnter(p.a, p.b);
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,6 +27,14 @@ class Physics2D {
   // Every area containing the point, topmost (latest enabled) first.
   std::vector<Collider2D*> OverlapPointAll(Vec2 point, uint32_t layerMask = 0xFFFFFFFFu) const;
 
+  // Whether areas on a layer take part in trigger contacts (all do by default). Areas that
+  // only answer ray casts, such as tap targets, need not be swept every step.
+  void SetLayerContacts(int layer, bool on) {
+    if (on) contactMask_ |= 1u << (layer & 31);
+    else contactMask_ &= ~(1u << (layer & 31));
+    sweepDirty_ = true;
+  }
+
   // Engine side.
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);
@@ -37,15 +44,28 @@ class Physics2D {
   size_t colliderCount() const { return colliders_.size(); }
 
  private:
-  using Pair = std::pair<Collider2D*, Collider2D*>;
-  // Orders pairs by creation ids, so contacts are reported in the same order on every run.
-  struct PairLess {
-    bool operator()(const Pair& a, const Pair& b) const;
+  // A contact by its two areas, the one created first first; ordered by creation ids, so
+  // contacts are reported in the same order on every run.
+  struct Pair {
+    uint64_t idA, idB;
+    Collider2D* a;
+    Collider2D* b;
+    bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
+    bool operator==(const Pair& o) const { return idA == o.idA && idB == o.idB; }
   };
   static void NotifyEnter(Collider2D* a, Collider2D* b);
   static void NotifyExit(Collider2D* a, Collider2D* b);
   std::vector<Collider2D*> colliders_;
-  std::set<Pair, PairLess> contacts_;
+  uint32_t contactMask_ = 0xFFFFFFFFu;
+  std::vector<Pair> contacts_;  // sorted
+  struct Entry {
+    Collider2D* c;
+    Rect b;
+    uint64_t id;
+    bool trigger;
+  };
+  std::vector<Entry> entries_;  // in x order, kept between steps
+  bool sweepDirty_ = true;
 };
 
 }  // namespace pelvora

@@ -11,7 +11,7 @@ namespace pelvora {
 // sortingLayer, then sortingOrder, then creation order.
 class SpriteRenderer : public Component {
  public:
-  // Picture resource name under resources/art without extension, e.g. "counter/front0".
+  // Picture resource name under resources/art without extension, e.g. "props/lamp".
   std::string sprite;
   Color color;
   // World size of the picture at scale 1.

@@ -34,15 +34,17 @@ std::vector<UIVertex> QuadVertices(const Rect& r, Color color) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font)
-    : renderer_(renderer), sprites_(renderer), text_(renderer, std::move(font)) {}
+    : renderer_(renderer), sprites_(renderer), text_(renderer, std::move(font)) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 Affine2D SceneRenderer::ToPixels(const Affine2D& m) const {
   // The renderer's pixels run downwards from the top.
   return Affine2D{1, 0, 0, -1, 0, static_cast<float>(height_)} * m;
 }
 
-void SceneRenderer::Draw(const DrawList& list, int width, int height) {
-  (void)width;
+void SceneRenderer::Draw(const DrawList& list, int height) {
   height_ = height;
   SDL_Color bg = Bytes(list.background);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -139,7 +141,9 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rec
   SDL_Color c = tint ? Bytes(color) : SDL_Color{255, 255, 255, Byte(color.a)};
   if (std::fabs(Dot(ex, ey)) > 1e-3f * w * h) {
     // Skewed by a rotated parent with unequal scale: only triangles can draw it.
-    DrawTriangles(texture, toScreen, QuadVertices(r, color), tint);
+    std::vector<UIVertex> quad = QuadVertices(r, color);
+    for (UIVertex& v : quad) v.uv = {flipX ? 1 - v.uv.x : v.uv.x, flipY ? 1 - v.uv.y : v.uv.y};
+    DrawTriangles(texture, toScreen, quad, tint);
     return;
   }
   float angle = std::atan2(ex.y, ex.x) * 180.0f / 3.14159265358979f;
@@ -163,6 +167,13 @@ void SceneRenderer::DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rec
     } else {
       DrawTriangles(nullptr, toScreen, QuadVertices(r, color), tint);
     }
+    return;
+  }
+  if (software_ && std::fabs(angle) >= 0.01f) {
+    // SDL's software renderer turns pictures with jagged edges; its triangles are smoother.
+    std::vector<UIVertex> quad = QuadVertices(r, color);
+    for (UIVertex& v : quad) v.uv = {flipX ? 1 - v.uv.x : v.uv.x, flipY ? 1 - v.uv.y : v.uv.y};
+    DrawTriangles(texture, toScreen, quad, tint);
     return;
   }
   SDL_SetTextureColorMod(texture, c.r, c.g, c.b);

@@ -24,8 +24,8 @@ class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font);
 
-  // Clears to the camera's background and draws every item; the output is `width` × `height`.
-  void Draw(const DrawList& list, int width, int height);
+  // Clears to the camera's background and draws every item on an output `height` pixels high.
+  void Draw(const DrawList& list, int height);
   const RenderStats& stats() const { return stats_; }
   SpriteCache& sprites() { return sprites_; }
   TextRenderer& text() { return text_; }
@@ -44,6 +44,7 @@ class SceneRenderer {
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
   TextRenderer text_;
+  bool software_ = false;
   int height_ = 0;
   uint64_t frame_ = 0;
   RenderStats stats_;

@@ -22,6 +22,9 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libSDL2_mixer\nleak:libSDL2_ttf\nleak:libfreetype\nleak:libwayland\n";
 }
 
+// The leaks above are expected; listing them at every exit is noise.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 namespace pelvora {
 
 struct SdlBackend::State {
@@ -170,7 +173,7 @@ bool SdlBackend::PumpEvents(Engine& engine) {
 void SdlBackend::Draw(Engine& engine) {
   SdlInput::Viewport view = s_->Viewport();
   engine.SetScreenSize(view.pixelWidth, view.pixelHeight);
-  s_->scene->Draw(DrawList::Build(engine), view.pixelWidth, view.pixelHeight);
+  s_->scene->Draw(DrawList::Build(engine), view.pixelHeight);
 }
 
 void SdlBackend::Render(Engine& engine) {

@@ -51,8 +51,12 @@ TextRenderer::Font* TextRenderer::FontFor(int pixels, bool bold, int outline) {
   if (fontData_.empty()) return nullptr;
   pixels = std::clamp(pixels, 1, 1024);
   auto key = std::make_tuple(pixels, bold, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.font ? &it->second : nullptr;
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.font ? &it->second : nullptr;
+  }
   Font& f = fonts_[key];
+  f.lastUsed = frame_;
   SDL_RWops* rw = SDL_RWFromConstMem(fontData_.data(), static_cast<int>(fontData_.size()));
   f.font = TTF_OpenFontIndexRW(rw, 1, pixels, fontIndex_);
   if (!f.font) {
@@ -176,6 +180,15 @@ void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
     if (frame - it->second.lastUsed > frames) {
       SDL_DestroyTexture(it->second.label.texture);
       it = labels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Sizes a label passed through while it grew or shrank are not kept open.
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame - it->second.lastUsed > frames * 5) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
     } else {
       ++it;
     }

@@ -67,6 +67,7 @@ class TextRenderer {
     TTF_Font* font = nullptr;
     std::unordered_map<char32_t, int> advances;
     int lineSkip = 0;
+    uint64_t lastUsed = 0;
   };
   struct Key {
     std::string text;

@@ -10,6 +10,7 @@
 namespace pelvora {
 
 class Engine;
+class GameObject;
 class MeshEffect;
 class Text;
 
@@ -36,8 +37,8 @@ struct DrawItem {
   float fontPixels = 0;
   // Enabled effects on the item's triangles, in component order.
   std::vector<MeshEffect*> effects;
-  // The element's object, for tools and tests.
-  const void* source = nullptr;
+  // The object drawn, for tools and tests.
+  const GameObject* source = nullptr;
 };
 
 // Everything a frame shows, in drawing order: world sprites by sorting layer, sorting order and
