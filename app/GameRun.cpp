@@ -11,11 +11,13 @@
 #include "app/SaveFile.h"
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SqliteStore.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace pelvora {
 namespace {
@@ -77,20 +79,35 @@ int GameRun::ImportSave(const Options& o) {
 }
 
 int GameRun::Play(const Options& o) {
-  if (!o.headless) {
-    std::fprintf(stderr, "pelvora: the window is not available in this build yet; run with --headless.\n");
-    return 2;
-  }
   auto store = OpenStore(o);
   if (!store) {
     std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
                  StorePath(o).c_str());
     return 1;
   }
+  bool windowed = !o.headless;
+  bool drawing = windowed || !o.screenshot.empty() || o.screenshotEvery > 0;
+  std::unique_ptr<SdlBackend> backend;
+  if (drawing) {
+    WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    w.offscreen = !windowed;
+    w.fontPath = o.font;
+    w.audio = windowed;
+    backend = SdlBackend::Create(w);
+    if (!backend) {
+      std::fprintf(stderr, "pelvora: no %s could be opened (see the log above).%s\n",
+                   windowed ? "window" : "offscreen renderer", windowed ? " Try --headless." : "");
+      return 1;
+    }
+  }
+
   EngineServices services;
   services.store = store;
   LocalDateTime start = SystemClock().Now();
-  if (o.realtime) {
+  bool realTime = windowed || o.realtime;
+  if (realTime) {
     services.clock = std::make_shared<SystemClock>();
   } else {
     // Fast headless runs live on their own clock that moves with game time.
@@ -98,8 +115,8 @@ int GameRun::Play(const Options& o) {
   }
   services.seed = o.seed ? *o.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  services.screenWidth = o.windowWidth;
-  services.screenHeight = o.windowHeight;
+  services.screenWidth = backend ? backend->pixelWidth() : o.windowWidth;
+  services.screenHeight = backend ? backend->pixelHeight() : o.windowHeight;
 
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
@@ -108,20 +125,49 @@ int GameRun::Play(const Options& o) {
   if (!engine.LoadScene("Loading")) return 1;
 
   double elapsed = 0;
+  double nextShot = o.screenshotEvery > 0 ? 0 : -1;
+  int shotIndex = 0;
+  bool checkedStart = false;
   auto wallLast = std::chrono::steady_clock::now();
   while (!engine.quitRequested()) {
     if (stopRequested) break;
     if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
+    if (backend && windowed && !backend->PumpEvents(engine)) break;
     double dt = 1.0 / std::max(engine.time().targetFrameRate(), 1);
-    if (o.seconds) dt = std::min(dt, *o.seconds - elapsed);
-    if (o.realtime) {
+    if (windowed) {
+      dt = backend->PaceFrame(engine.time().targetFrameRate());
+    } else if (o.realtime) {
       auto target = wallLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                         std::chrono::duration<double>(dt));
+                                   std::chrono::duration<double>(dt));
       std::this_thread::sleep_until(target);
       wallLast = target;
     }
+    if (o.seconds) dt = std::min(dt, *o.seconds - elapsed);
     engine.Step(dt);
     elapsed += dt;
+    if (!checkedStart && engine.activeScene() && engine.activeScene()->name() == "Game") {
+      checkedStart = true;
+      // A broken table or designer file stops the start with its message; the game never runs
+      // on zeros.
+      if (auto* balance = engine.FindObjectOfType<NumberManager>(); balance && !balance->loaded()) {
+        std::fprintf(stderr, "pelvora: %s\n", balance->loadError().c_str());
+        return 1;
+      }
+      if (auto* p = engine.FindObjectOfType<MyPlayerManager>(); p && !p->designerDataError.empty()) {
+        std::fprintf(stderr, "pelvora: %s\n", p->designerDataError.c_str());
+        return 1;
+      }
+    }
+    if (backend && windowed) backend->Render(engine);
+    if (backend && nextShot >= 0 && elapsed >= nextShot - 1e-9) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame%05d.png", shotIndex++);
+      backend->SavePng(engine, (std::filesystem::path(o.screenshotDir) / name).string());
+      nextShot += o.screenshotEvery;
+    }
+  }
+  if (backend && !o.screenshot.empty()) {
+    if (!backend->SavePng(engine, o.screenshot)) std::fprintf(stderr, "pelvora: cannot write %s\n", o.screenshot.c_str());
   }
   engine.Quit();
   if (o.report) std::fprintf(stdout, "%s\n", Report::ProgressLine(engine).c_str());

@@ -10,6 +10,7 @@
 #include "core/MusicBase.h"
 #include "core/MyPlayerManager.h"
 #include "core/SourceBase.h"
+#include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -94,12 +95,16 @@ void BuildGame(Engine& engine, Scene&) {
 
 void GameScenes::CreatePersistent(Engine& engine) {
   if (!MusicBase::instance) {
-    GameObject* music = engine.CreateObject("MusicBase");
+    GameObject* music = engine.CreateObject("MusicBase", nullptr, false);
+    music->AddComponent<AudioSource>()->loop = true;
     music->AddComponent<MusicBase>();
+    music->SetActive(true);
   }
   if (!SourceBase::instance) {
-    GameObject* sound = engine.CreateObject("SourceBase");
+    GameObject* sound = engine.CreateObject("SourceBase", nullptr, false);
+    sound->AddComponent<AudioSource>();
     sound->AddComponent<SourceBase>();
+    sound->SetActive(true);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/MusicBase.h"
 
 #include "core/StoreKeys.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 
 namespace pelvora {
@@ -8,6 +9,8 @@ namespace pelvora {
 void MusicBase::Awake() {
   instance = this;
   engine().DontDestroyOnLoad(&gameObject());
+  audioSource_ = GetComponent<AudioSource>();
+  if (!audioSource_) audioSource_ = gameObject().AddComponent<AudioSource>();
   float v = Volume();
   bool m = isMute();
   SetVolume(v);
@@ -42,8 +45,19 @@ void MusicBase::SetIsMute(bool mute) {
   Apply();
 }
 
-void MusicBase::Apply() {}
+void MusicBase::Apply() {
+  if (!audioSource_) return;
+  audioSource_->volume = _Volume;
+  audioSource_->mute = _isMute;
+}
 
-void MusicBase::PlaySound(std::string_view clip) { playing_ = std::string(clip); }
+void MusicBase::PlaySound(std::string_view clip) {
+  playing_ = std::string(clip);
+  if (!audioSource_) return;
+  audioSource_->Stop();
+  audioSource_->clip = playing_;
+  audioSource_->loop = true;
+  audioSource_->Play();
+}
 
 }  // namespace pelvora

@@ -1,6 +1,7 @@
 #include "core/SourceBase.h"
 
 #include "core/StoreKeys.h"
+#include "platform/AudioSource.h"
 #include "platform/Engine.h"
 
 namespace pelvora {
@@ -12,6 +13,8 @@ void SourceBase::Play(std::string_view clip) {
 void SourceBase::Awake() {
   instance = this;
   engine().DontDestroyOnLoad(&gameObject());
+  audioSource_ = GetComponent<AudioSource>();
+  if (!audioSource_) audioSource_ = gameObject().AddComponent<AudioSource>();
   // Reading applies the stored values; writing them back stores the defaults on a first start.
   float v = Volume();
   bool m = isMute();
@@ -47,11 +50,16 @@ void SourceBase::SetIsMute(bool mute) {
   Apply();
 }
 
-void SourceBase::Apply() {}
+void SourceBase::Apply() {
+  if (!audioSource_) return;
+  audioSource_->volume = _Volume;
+  audioSource_->mute = _isMute;
+}
 
 void SourceBase::PlaySound(std::string_view clip) {
   recent_.emplace_back(clip);
   if (recent_.size() > 32) recent_.erase(recent_.begin());
+  if (audioSource_) audioSource_->PlayOneShot(clip);
 }
 
 }  // namespace pelvora
