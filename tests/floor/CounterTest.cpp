@@ -129,6 +129,7 @@ TEST_F(ServingTest, TheStaffServesAndPaysOnceAfterItsMakingTime) {
   Workbench& w = counter(0);
   float profit = w.starff->Profit;
   ASSERT_GT(profit, 0);
+  double paidBefore = Workbench::totalPaid;
   Guest* g = QueueAndOrder();
   ASSERT_TRUE(g->isMading);
   double start = engine->time().time();
@@ -137,12 +138,13 @@ TEST_F(ServingTest, TheStaffServesAndPaysOnceAfterItsMakingTime) {
   EXPECT_FLOAT_EQ(w.currentCoin, profit);
   EXPECT_EQ(progress().A_GuestNum, 1);
   engine->Advance(10);
-  EXPECT_FLOAT_EQ(w.currentCoin, profit) << "paid exactly once";
+  EXPECT_FLOAT_EQ(static_cast<float>(Workbench::totalPaid - paidBefore), profit) << "paid exactly once";
 }
 
 TEST_F(ServingTest, ASpeedUpServesAtOnceAndTheNormalEndPaysNothingMore) {
   Workbench& w = counter(0);
   float profit = w.starff->Profit;
+  double paidBefore = Workbench::totalPaid;
   Guest* g = QueueAndOrder();
   w.quickenEnd();
   engine->Step(1.0 / 60);
@@ -150,7 +152,8 @@ TEST_F(ServingTest, ASpeedUpServesAtOnceAndTheNormalEndPaysNothingMore) {
   EXPECT_FLOAT_EQ(w.currentCoin, profit);
   EXPECT_EQ(progress().A_Accelerate, 1);
   engine->Advance(10);
-  EXPECT_FLOAT_EQ(w.currentCoin, profit) << "the staff's own end of the order pays nothing";
+  EXPECT_FLOAT_EQ(static_cast<float>(Workbench::totalPaid - paidBefore), profit)
+      << "the staff's own end of the order pays nothing";
   EXPECT_EQ(progress().A_GuestNum, 1);
 }
 
