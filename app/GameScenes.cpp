@@ -14,6 +14,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -94,6 +95,11 @@ void BuildGame(Engine& engine, Scene&) {
 }  // namespace
 
 void GameScenes::CreatePersistent(Engine& engine) {
+  if (!engine.FindObjectOfType<EventSystem>()) {
+    GameObject* events = engine.CreateObject("EventSystem");
+    events->AddComponent<EventSystem>();
+    engine.DontDestroyOnLoad(events);
+  }
   if (!MusicBase::instance) {
     GameObject* music = engine.CreateObject("MusicBase", nullptr, false);
     music->AddComponent<AudioSource>()->loop = true;

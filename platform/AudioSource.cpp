@@ -1,12 +1,9 @@
 #include "platform/AudioSource.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace pelvora {
 namespace {
-
-std::mutex gBackendMutex;
 
 std::shared_ptr<AudioBackend>& Slot() {
   static std::shared_ptr<AudioBackend> backend = std::make_shared<NullAudioBackend>();
@@ -15,13 +12,9 @@ std::shared_ptr<AudioBackend>& Slot() {
 
 }  // namespace
 
-AudioBackend& AudioBackend::Current() {
-  std::lock_guard lock(gBackendMutex);
-  return *Slot();
-}
+AudioBackend& AudioBackend::Current() { return *Slot(); }
 
 void AudioBackend::Install(std::shared_ptr<AudioBackend> backend) {
-  std::lock_guard lock(gBackendMutex);
   Slot() = backend ? std::move(backend) : std::make_shared<NullAudioBackend>();
 }
 

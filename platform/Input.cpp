@@ -53,7 +53,14 @@ void Input::TouchEnd(int fingerId, Vec2 p, bool canceled) {
   t->deltaPosition = t->deltaPosition + (p - t->position);
   t->position = p;
   t->phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
-  if (t == &touches_.front()) PointerUp(p);
+  if (t != &touches_.front()) return;
+  if (canceled) {
+    // A touch the system took away is no release: nothing under it is clicked.
+    pointer_ = p;
+    primaryHeld_ = false;
+  } else {
+    PointerUp(p);
+  }
 }
 
 void Input::Tap(Vec2 p) {

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MeshEffect.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -237,6 +238,54 @@ TEST(Render, FramesFollowTheBackendSizeAndAnEmptyEngineDrawsBlack) {
   Rgb c = p.At(10, 10);
   EXPECT_EQ(c.r + c.g + c.b, 0);
   EXPECT_FALSE(backend->SavePng(engine, "/proc/no/such/place.png"));
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+
+TEST(Render, FillsAndEffectsLandWhereTheirTrianglesSay) {
+  LogCapture log;
+  Engine engine;
+  GameObject* c = engine.CreateObject("Canvas");
+  c->AddComponent<Canvas>()->referenceResolution = {kW, kH};
+  c->AddComponent<RectTransform>();
+  auto image = [&](Vec2 at, const std::string& sprite) {
+    GameObject* o = engine.CreateObject("image", c);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->anchoredPosition = at;
+    rt->sizeDelta = {100, 100};
+    auto* img = o->AddComponent<Image>();
+    img->sprite = sprite;
+    return img;
+  };
+  // A quarter, clockwise from the top: only the upper right shows.
+  for (Image* img : {image({-200, 0}, ""), image({0, 0}, "test/square")}) {
+    img->type = Image::Type::Filled;
+    img->fillMethod = Image::FillMethod::Radial360;
+    img->fillAmount = 0.25f;
+  }
+  struct Gradient : MeshEffect {
+    void ModifyMesh(std::vector<UIVertex>& tris) override {
+      for (UIVertex& v : tris) v.color = v.position.y > 0 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
+    }
+  };
+  image({200, 0}, "")->gameObject().AddComponent<Gradient>();
+
+  auto backend = SdlBackend::Create(Offscreen(kW, kH));
+  ASSERT_TRUE(backend);
+  std::string path = TempPng("fills.png");
+  ASSERT_TRUE(backend->SavePng(engine, path));
+  Picture p(path);
+  int cx = kW / 2, cy = kH / 2;
+  Rgb plainShown = p.At(cx - 200 + 30, cy + 30), plainHidden = p.At(cx - 200 - 30, cy + 30);
+  EXPECT_GT(plainShown.r + plainShown.g + plainShown.b, 740);
+  EXPECT_EQ(plainHidden.r + plainHidden.g + plainHidden.b, 0);
+  EXPECT_TRUE(Reddish(p.At(cx + 20, cy + 20)));
+  Rgb below = p.At(cx + 20, cy - 20);
+  EXPECT_EQ(below.r + below.g + below.b, 0);
+  Rgb top = p.At(cx + 200, cy + 45), bottom = p.At(cx + 200, cy - 45);
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.b, 50);
+  EXPECT_GT(bottom.b, 200);
+  EXPECT_LT(bottom.r, 50);
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 

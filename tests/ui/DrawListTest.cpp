@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> Order(const DrawList& list) {
   std::vector<std::string> out;
-  for (const DrawItem& i : list.items) out.push_back(static_cast<const GameObject*>(i.source)->name());
+  for (const DrawItem& i : list.items) out.push_back(i.source->name());
   return out;
 }
 
@@ -115,7 +115,7 @@ TEST(DrawList, ButtonsTintAndSwapTheirTargetGraphic) {
   auto find = [&](const char* name) {
     DrawList list = DrawList::Build(s.engine);
     for (const DrawItem& i : list.items) {
-      if (static_cast<const GameObject*>(i.source)->name() == name) return i;
+      if (i.source->name() == name) return i;
     }
     return DrawItem{};
   };

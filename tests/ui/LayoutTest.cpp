@@ -164,6 +164,10 @@ struct CameraCase {
   Vec2 position;
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) {
+  *os << c.w << "x" << c.h << "_size" << c.size << "_at" << c.position.x << "_" << c.position.y;
+}
+
 class CameraConversion : public ::testing::TestWithParam<CameraCase> {};
 
 TEST_P(CameraConversion, ScreenEdgesAndRoundTrips) {
