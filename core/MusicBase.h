@@ -3,21 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Component.h"
+#include "core/AudioPlayer.h"
 
 namespace pelvora {
 
-class AudioSource;
-
-// The music player: one looping track at a time, with a stored volume and mute switch.
-class MusicBase : public Component {
+// The music player: one looping track at a time.
+class MusicBase : public AudioPlayer {
  public:
   static inline MusicBase* instance = nullptr;
+  MusicBase();
 
-  float Volume();
-  void SetVolume(float v);
-  bool isMute();
-  void SetIsMute(bool mute);
   void SetMusicVolum(float volume, bool mute) {
     SetVolume(volume);
     SetIsMute(mute);
@@ -30,10 +25,6 @@ class MusicBase : public Component {
   void OnDestroy() override;
 
  private:
-  void Apply();
-  AudioSource* audioSource_ = nullptr;
-  float _Volume = 1;
-  bool _isMute = false;
   std::string playing_;
 };
 

@@ -4,26 +4,20 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Singleton.h"
+#include "core/AudioPlayer.h"
 
 namespace pelvora {
 
-class AudioSource;
-
-// The effects player: plays named clips once, on top of each other, with a stored volume and
-// mute switch.
-class SourceBase : public Component {
+// The effects player: plays named clips once, on top of each other.
+class SourceBase : public AudioPlayer {
  public:
   static inline SourceBase* instance = nullptr;
+  SourceBase();
 
   // Plays the clip on the effects player when it exists (the game scene's components may run
   // in tests without one).
   static void Play(std::string_view clip);
 
-  float Volume();
-  void SetVolume(float v);
-  bool isMute();
-  void SetIsMute(bool mute);
   void SetSourceVolum(float volume, bool mute) {
     SetVolume(volume);
     SetIsMute(mute);
@@ -36,10 +30,6 @@ class SourceBase : public Component {
   void OnDestroy() override;
 
  private:
-  void Apply();
-  AudioSource* audioSource_ = nullptr;
-  float _Volume = 1;
-  bool _isMute = false;
   std::vector<std::string> recent_;
 };
 

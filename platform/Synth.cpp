@@ -6,12 +6,14 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace pelvora {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// A small JSON reader: enough for recipe files, with line numbers in its errors.
+// A recipe document value.
 struct Json {
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
@@ -29,143 +31,27 @@ struct Json {
   }
 };
 
-class JsonReader {
- public:
-  explicit JsonReader(std::string_view s) : s_(s) {}
-
-  Json Document() {
-    Json v = Value();
-    Space();
-    if (pos_ != s_.size()) Fail("unexpected text after the document");
-    return v;
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    int line = 1 + static_cast<int>(std::count(s_.begin(), s_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
-    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-  }
-  void Space() {
-    while (pos_ < s_.size() && std::strchr(" \t\r\n", s_[pos_])) ++pos_;
-  }
-  bool Take(char c) {
-    Space();
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
-      return true;
-    }
-    return false;
-  }
-  void Expect(char c) {
-    if (!Take(c)) Fail(std::string("expected '") + c + "'");
-  }
-  bool Word(std::string_view w) {
-    if (s_.substr(pos_, w.size()) != w) return false;
-    pos_ += w.size();
-    return true;
-  }
-
-  Json Value() {
-    if (++depth_ > 64) Fail("nested too deeply");
-    Space();
-    if (pos_ >= s_.size()) Fail("unexpected end");
-    Json v;
-    char c = s_[pos_];
-    if (c == '{') {
-      ++pos_;
-      v.type = Json::Type::Object;
-      if (!Take('}')) {
-        do {
-          Space();
-          if (pos_ >= s_.size() || s_[pos_] != '"') Fail("expected a member name");
-          std::string key = String();
-          Expect(':');
-          v.members.emplace_back(std::move(key), Value());
-        } while (Take(','));
-        Expect('}');
-      }
-    } else if (c == '[') {
-      ++pos_;
+// The recipe document as the reader below walks it, converted from the JSON library's value.
+Json Convert(const nlohmann::json& j) {
+  Json v;
+  switch (j.type()) {
+    case nlohmann::json::value_t::boolean: v.type = Json::Type::Bool; v.boolean = j.get<bool>(); break;
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: v.type = Json::Type::Number; v.number = j.get<double>(); break;
+    case nlohmann::json::value_t::string: v.type = Json::Type::String; v.text = j.get<std::string>(); break;
+    case nlohmann::json::value_t::array:
       v.type = Json::Type::Array;
-      if (!Take(']')) {
-        do v.items.push_back(Value());
-        while (Take(','));
-        Expect(']');
-      }
-    } else if (c == '"') {
-      v.type = Json::Type::String;
-      v.text = String();
-    } else if (Word("true")) {
-      v.type = Json::Type::Bool;
-      v.boolean = true;
-    } else if (Word("false")) {
-      v.type = Json::Type::Bool;
-    } else if (Word("null")) {
-    } else {
-      v.type = Json::Type::Number;
-      v.number = Number();
-    }
-    --depth_;
-    return v;
+      for (const auto& e : j) v.items.push_back(Convert(e));
+      break;
+    case nlohmann::json::value_t::object:
+      v.type = Json::Type::Object;
+      for (const auto& [k, e] : j.items()) v.members.emplace_back(k, Convert(e));
+      break;
+    default: break;
   }
-
-  double Number() {
-    size_t begin = pos_;
-    while (pos_ < s_.size() && std::strchr("+-0123456789.eE", s_[pos_])) ++pos_;
-    std::string digits(s_.substr(begin, pos_ - begin));
-    if (digits.empty()) Fail("unexpected character");
-    try {
-      size_t used = 0;
-      double d = std::stod(digits, &used);
-      if (used != digits.size()) Fail("bad number '" + digits + "'");
-      return d;
-    } catch (const std::logic_error&) {
-      Fail("bad number '" + digits + "'");
-    }
-  }
-
-  std::string String() {
-    ++pos_;  // the opening quote
-    std::string out;
-    while (pos_ < s_.size() && s_[pos_] != '"') {
-      char c = s_[pos_++];
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= s_.size()) break;
-      char e = s_[pos_++];
-      switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          if (pos_ + 4 > s_.size()) Fail("bad escape");
-          unsigned cp = static_cast<unsigned>(std::stoul(std::string(s_.substr(pos_, 4)), nullptr, 16));
-          pos_ += 4;
-          if (cp < 0x80) {
-            out += static_cast<char>(cp);
-          } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-          } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-          }
-          break;
-        }
-        default: out += e; break;
-      }
-    }
-    if (pos_ >= s_.size()) Fail("unterminated string");
-    ++pos_;
-    return out;
-  }
-
-  std::string_view s_;
-  size_t pos_ = 0;
-  int depth_ = 0;
-};
+  return v;
+}
 
 // ---- reading recipes ----
 
@@ -467,12 +353,12 @@ std::optional<float> Synth::NoteFrequency(std::string_view name) {
 SynthBook Synth::Parse(std::string_view text) {
   SynthBook book;
   Json doc;
-  try {
-    doc = JsonReader(text).Document();
-  } catch (const std::exception& e) {
-    book.errors.push_back(e.what());
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    book.errors.push_back("the recipes are not valid JSON");
     return book;
   }
+  doc = Convert(parsed);
   const Json* clips = doc.Get("clips");
   if (!clips || clips->type != Json::Type::Object) {
     book.errors.push_back("the recipes need a \"clips\" object");
