@@ -353,12 +353,13 @@ std::optional<float> Synth::NoteFrequency(std::string_view name) {
 SynthBook Synth::Parse(std::string_view text) {
   SynthBook book;
   Json doc;
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) {
-    book.errors.push_back("the recipes are not valid JSON");
+  try {
+    doc = Convert(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::exception& e) {
+    // The library's message names the line and column.
+    book.errors.push_back(std::string("the recipes are not valid JSON: ") + e.what());
     return book;
   }
-  doc = Convert(parsed);
   const Json* clips = doc.Get("clips");
   if (!clips || clips->type != Json::Type::Object) {
     book.errors.push_back("the recipes need a \"clips\" object");
