@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SqliteStore.h"
+#include "platform/SystemInfo.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace pelvora {
@@ -120,6 +121,7 @@ int GameRun::Play(const Options& o) {
 
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
+  if (!o.lang.empty()) SystemInfo::SetLanguageOverride(o.lang);
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;

@@ -3,6 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/MyPlayerManager.h"
+#include "floor/Boss.h"
+#include "floor/FlyingCat.h"
+#include "floor/MapManager.h"
+#include "floor/Workbench.h"
 #include "platform/Engine.h"
 
 namespace pelvora {
@@ -32,6 +36,19 @@ std::string Report::ProgressLine(Engine& engine) {
                        {"A_WorkLevel", p->A_WorkLevel},   {"A_FlyCatLevel", p->A_FlyCatLevel},
                        {"A_GuestNum", p->A_GuestNum},     {"A_ClickDoor", p->A_ClickDoor},
                        {"A_Accelerate", p->A_Accelerate}, {"A_WatchTime", p->A_WatchTime}};
+  if (MapManager* map = MapManager::instance) {
+    nlohmann::ordered_json floor;
+    std::vector<float> piles, loads;
+    for (Workbench* w : map->workBench) piles.push_back(w->currentCoin);
+    for (auto& c : map->starff_FlyingCat) {
+      if (FlyingCat* cat = c.Get()) loads.push_back(cat->currentMoney);
+    }
+    floor["counterPiles"] = piles;
+    floor["managerLoad"] = map->starff_boss ? map->starff_boss->money : 0.0f;
+    floor["treasury"] = map->starff_Treasury ? map->starff_Treasury->money : 0.0f;
+    floor["courierLoads"] = loads;
+    j["floor"] = floor;
+  }
   j["gameSeconds"] = engine.time().time();
   j["storeWrites"] = engine.store().WriteCount();
   return j.dump();
