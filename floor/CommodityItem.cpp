@@ -60,6 +60,11 @@ void CommodityItem::Initialize() {
   SetIsUnclock(level >= 0);
   needCoin = com->coin[Next(level)];
   const IceCream* kind = p->iceCream.GetItemByKind(static_cast<IceCreamType>(CommodityId));
+  // A locked kind shows its picture darkened, so the player sees what the unlock buys.
+  if (SpriteRenderer* s = icon.Get(); s && kind) {
+    s->sprite = kind->CommodityIcon;
+    s->color = level >= 0 ? Color::White() : Color{0.35f, 0.35f, 0.4f, 1};
+  }
   if (level >= 0) {
     auto L = static_cast<size_t>(std::clamp(level, 0, 5));
     nowProfit = com->profit[L];
@@ -69,10 +74,7 @@ void CommodityItem::Initialize() {
     Show(Unclock, false);
     Show(Upgrade, true);
     for (size_t i = 0; i < levelObj.size(); ++i) Show(levelObj[i], static_cast<int>(i) < level);
-    if (kind) {
-      if (SpriteRenderer* s = icon.Get()) s->sprite = kind->CommodityIcon;
-      SetText(txt_name, XLocalization::Get(kind->name));
-    }
+    if (kind) SetText(txt_name, XLocalization::Get(kind->name));
     SetText(txt_BuyCoin, MathUtil::ReadLongNumber(needCoin));
     ShowBuyButton(needCoin <= p->coinFloat && !p->CommodityIsUpgrade);
   } else {
