@@ -94,7 +94,7 @@ void SystemInfo::SetLanguageOverride(std::string language) {
     name = FullName(language);
     if (name.empty()) name = LanguageFromLocale(language);
     if (name == kUnknown) {
-      Log::Warning("Unknown language \"" + language + "\"; the system language is used.");
+      Log::Warning("Unknown language \"" + language + "\" ignored.");
       return;
     }
   }
