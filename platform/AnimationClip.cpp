@@ -115,6 +115,15 @@ std::shared_ptr<AnimatorController> AnimationLibrary::Parse(const std::string& n
       clip.events.push_back({e["t"].get<float>(), e["function"].get<std::string>()});
     }
     std::stable_sort(clip.keys.begin(), clip.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    int pos = 0, scale = 0, rot = 0, col = 0, spr = 0;
+    for (const auto& k : clip.keys) {
+      pos += k.position.has_value();
+      scale += k.scale.has_value();
+      rot += k.rotation.has_value();
+      col += k.color.has_value();
+      spr += k.sprite.has_value();
+    }
+    clip.constant = pos <= 1 && scale <= 1 && rot <= 1 && col <= 1 && spr <= 1;
     std::stable_sort(clip.events.begin(), clip.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
     ctrl->clips.emplace(clipName, std::move(clip));
   }

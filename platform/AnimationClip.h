@@ -35,6 +35,8 @@ struct AnimationClip {
   std::vector<AnimationEvent> events;  // sorted by time
   // Played when a clip that does not loop has ended; empty: hold the last frame.
   std::string next;
+  // No channel changes over time (at most one key per channel): applied once when it starts.
+  bool constant = false;
 };
 
 // Clips by name, and the parameters that pick them: a trigger plays its clip from the start;

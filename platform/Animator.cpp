@@ -118,12 +118,12 @@ void Animator::Update() {
     }
     time_ = to;
     FireEvents(from, to);
-    if (serial == playSerial_) Apply();
+    if (serial == playSerial_ && !clip_->constant) Apply();
     return;
   }
   if (to >= clip_->length) to = clip_->length;
   time_ = to;
-  Apply();
+  if (!clip_->constant) Apply();
   FireEvents(from, to);
   if (serial != playSerial_) return;
   if (time_ >= clip_->length) {

@@ -1,7 +1,6 @@
 #include "platform/SystemInfo.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -14,7 +13,7 @@ namespace {
 
 constexpr std::string_view kUnknown = "Unknown";
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 45> kCodes{{
+constexpr std::pair<std::string_view, std::string_view> kCodes[] = {
     {"af", "Afrikaans"},  {"ar", "Arabic"},     {"eu", "Basque"},        {"be", "Belarusian"},
     {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},         {"da", "Danish"},
     {"nl", "Dutch"},      {"en", "English"},    {"et", "Estonian"},      {"fo", "Faroese"},
@@ -27,10 +26,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 45> kCodes{{
     {"sh", "SerboCroatian"}, {"sk", "Slovak"},  {"sl", "Slovenian"},     {"es", "Spanish"},
     {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},       {"uk", "Ukrainian"},
     {"vi", "Vietnamese"},
-}};
+};
 
 // Full names that are not the target of a two-letter code above.
-constexpr std::array<std::string_view, 4> kOtherNames{"ChineseSimplified", "ChineseTraditional", "Chinese", "Hindi"};
+constexpr std::string_view kOtherNames[] = {"ChineseSimplified", "ChineseTraditional", "Chinese", "Hindi"};
 
 std::mutex gMutex;
 std::string gOverride;

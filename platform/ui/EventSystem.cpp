@@ -18,11 +18,20 @@ bool Interactable(const Component* c) {
 
 }  // namespace
 
+namespace {
+// The last one found; searched again only when it has gone or been switched off.
+Ref<EventSystem> gCurrent;
+}  // namespace
+
 EventSystem* EventSystem::current() {
+  if (EventSystem* known = gCurrent.Get(); known && known->IsActiveAndEnabled()) return known;
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   for (EventSystem* s : e->FindObjectsOfType<EventSystem>()) {
-    if (s->enabled()) return s;
+    if (s->enabled()) {
+      gCurrent = Ref<EventSystem>(s);
+      return s;
+    }
   }
   return nullptr;
 }
@@ -47,8 +56,10 @@ void EventSystem::Release() {
 }
 
 void EventSystem::LateUpdate() {
-  if (current() != this) return;
   Input& in = engine().input();
+  // Most frames nothing is pressed and nothing goes down.
+  if (!pressed_ && !in.GetMouseButtonDown(0)) return;
+  if (current() != this) return;
   Vec2 p = in.mousePosition();
   if (in.GetMouseButtonDown(0)) {
     Release();
