@@ -10,6 +10,9 @@
 #include "core/MusicBase.h"
 #include "core/MyPlayerManager.h"
 #include "core/SourceBase.h"
+#include "floor/CommodityItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -49,6 +52,67 @@ GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
   return panel;
 }
 
+// The kind chooser: a row of entries, one per kind; its final look comes with the screens.
+GameObject* MakeKindChooser(Engine& engine, GameObject* canvas) {
+  GameObject* panel = MakePanel(engine, canvas, "panel_IceCreamKind");
+  auto* chooser = panel->AddComponent<SelectIceCreamKind>();
+  GameObject* ground = engine.CreateObject("ground", panel);
+  auto* rt = ground->AddComponent<RectTransform>();
+  rt->sizeDelta = {1000, 220};
+  chooser->ground = ground;
+  chooser->Pre_IceCream = "IceItemEntry";
+  return panel;
+}
+
+void RegisterUiTemplates(Engine& engine) {
+  engine.RegisterTemplate("IceItemEntry", [](GameObject& entry) {
+    Engine& e = entry.engine();
+    int slot = static_cast<int>(entry.parent() ? entry.parent()->childCount() - 1 : 0);
+    auto* rt = entry.AddComponent<RectTransform>();
+    rt->sizeDelta = {150, 200};
+    rt->anchoredPosition = {-400.0f + 160.0f * static_cast<float>(slot), 0};
+    auto* bg = entry.AddComponent<Image>();
+    bg->color = {1, 0.97f, 0.9f, 1};
+    auto* item = entry.AddComponent<IceItem>();
+    entry.AddComponent<Button>()->AddListener([item] { item->SelectIceItem(); });
+    GameObject* pic = e.CreateObject("picture", &entry);
+    auto* prt = pic->AddComponent<RectTransform>();
+    prt->sizeDelta = {110, 110};
+    prt->anchoredPosition = {0, 20};
+    auto* img = pic->AddComponent<Image>();
+    img->raycastTarget = false;
+    item->image_s = img;
+    GameObject* name = e.CreateObject("name", &entry);
+    auto* nrt = name->AddComponent<RectTransform>();
+    nrt->sizeDelta = {145, 50};
+    nrt->anchoredPosition = {0, -65};
+    auto* label = name->AddComponent<Text>();
+    label->fontSize = 20;
+    label->color = {0.3f, 0.2f, 0.2f, 1};
+    item->txt_Name = label;
+    GameObject* lock = e.CreateObject("Unclock", &entry);
+    lock->AddComponent<RectTransform>()->Stretch();
+    auto* shade = lock->AddComponent<Image>();
+    shade->color = {0.2f, 0.2f, 0.25f, 0.6f};
+    shade->raycastTarget = false;
+    item->Unclock = lock;
+    GameObject* mark = e.CreateObject("Click", &entry, false);
+    auto* mrt = mark->AddComponent<RectTransform>();
+    mrt->sizeDelta = {40, 40};
+    mrt->anchoredPosition = {55, 80};
+    mark->AddComponent<Image>()->sprite = "hint/up1";
+    item->Click = mark;
+    for (int i = 0; i < 5; ++i) {
+      GameObject* pip = e.CreateObject("pip" + std::to_string(i), &entry, false);
+      auto* pipRt = pip->AddComponent<RectTransform>();
+      pipRt->sizeDelta = {20, 20};
+      pipRt->anchoredPosition = {-48.0f + 24.0f * static_cast<float>(i), -92};
+      pip->AddComponent<Image>()->sprite = "coin/coin";
+      item->Level.emplace_back(pip);
+    }
+  });
+}
+
 void BuildLoading(Engine& engine, Scene&) {
   GameScenes::CreatePersistent(engine);
   MakeCamera(engine);
@@ -83,7 +147,7 @@ void BuildGame(Engine& engine, Scene&) {
   gm->panel_WorkbenchUpgrade = MakePanel(engine, ui, "panel_WorkbenchUpgrade");
   gm->panel_CommodityUpgrade = MakePanel(engine, ui, "panel_CommodityUpgrade");
   gm->panel_SucurityUpgrade = MakePanel(engine, ui, "panel_SucurityUpgrade");
-  gm->panel_IceCreamKind = MakePanel(engine, ui, "panel_IceCreamKind");
+  gm->panel_IceCreamKind = MakeKindChooser(engine, ui);
   gm->panel_Achievenment = MakePanel(engine, ui, "panel_Achievenment");
   gm->panel_OfflineReward = MakePanel(engine, ui, "panel_OfflineReward");
   gm->panel_Shop = MakePanel(engine, ui, "panel_Shop");
@@ -118,6 +182,7 @@ void GameScenes::Register(Engine& engine) {
   engine.RegisterScene("Loading", BuildLoading);
   engine.RegisterScene("Game", BuildGame);
   FloorBuilder::RegisterTemplates(engine);
+  RegisterUiTemplates(engine);
 }
 
 }  // namespace pelvora

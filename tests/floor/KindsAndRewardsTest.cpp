@@ -87,16 +87,25 @@ TEST(CountdownTextTest, RemainingTimeText) {
   }
 }
 
-TEST_F(KindsTest, TheChooserSetsACountersKindAndIgnoresLockedOnes) {
-  auto* chooser = engine->FindObjectOfType<GameManager>()->panel_IceCreamKind.Get();
+TEST_F(KindsTest, TheChooserOpensFromTheKindSignAndSetsWhatTheCounterSells) {
+  GameObject* chooser = engine->FindObjectOfType<GameManager>()->panel_IceCreamKind.Get();
   ASSERT_NE(chooser, nullptr);
-  EventInfo pick;
-  pick.eventInteger["workeId"] = 0;
-  pick.eventIceCreamType["IceCreamType"] = IceCreamType::金牌冰淇淋;
   progress().UpdateCommodityLevel(1, 1);
-  EventManager::TriggerEvent("ChooseKind", &pick);
+  counter(0).ClickWorkbenchSprite();
+  ASSERT_TRUE(chooser->activeSelf());
+  auto entries = std::vector<IceItem*>();
+  GameObject* ground = chooser->GetComponent<SelectIceCreamKind>()->ground.Get();
+  for (size_t i = 0; i < ground->childCount(); ++i) entries.push_back(ground->child(i)->GetComponent<IceItem>());
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_TRUE(entries[0]->Click->activeSelf()) << "the kind it sells now is marked";
+  EXPECT_TRUE(entries[2]->Unclock->activeSelf());
+  entries[2]->SelectIceItem();
+  EXPECT_EQ(counter(0).commodityId, 0) << "a locked kind changes nothing";
+  EXPECT_TRUE(chooser->activeSelf());
+  entries[1]->SelectIceItem();
   EXPECT_EQ(counter(0).commodityId, 1);
   EXPECT_EQ(store->GetInt("Workbench0Type"), 1);
+  EXPECT_FALSE(chooser->activeSelf()) << "choosing closes the panels";
 }
 
 class RewardTest : public KindsTest {};
