@@ -25,7 +25,7 @@ void Hide(Ref<GameObject>& panel) {
 void LoadPanel(Ref<GameObject>& panel) {
   GameObject* p = panel.Get();
   if (!p) return;
-  if (auto* loader = p->GetComponent<PanelLoader>()) loader->Loading();
+  for (auto* loader : p->GetComponents<PanelLoader>()) loader->Loading();
 }
 
 }  // namespace

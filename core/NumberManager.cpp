@@ -96,11 +96,31 @@ std::vector<CoffeeSeller> BuildCurve(int coefficient) {
   return curve;
 }
 
+// One kept curve per coefficient; filled on first use, main thread only.
 const std::vector<CoffeeSeller>& CurveFor(int coefficient) {
   static std::map<int, std::vector<CoffeeSeller>> cache;
   auto it = cache.find(coefficient);
   if (it == cache.end()) it = cache.emplace(coefficient, BuildCurve(coefficient)).first;
   return it->second;
+}
+
+// The manager's or a courier's capacity; 0 with an error line outside the curve.
+float Capacity(int lv, const char* who) {
+  auto seller = NumberManager::ResultCoffee2(lv, kCapacityCoefficient);
+  if (!seller) {
+    Log::Error(std::string("NumberManager: no ") + who + " capacity at level " + std::to_string(lv));
+    return 0;
+  }
+  return static_cast<float>(seller->price);
+}
+
+// The balance record of an id; null with an error line when the tables have none.
+template <class Map>
+const typename Map::mapped_type* Entry(const Map& map, int id, const char* what) {
+  auto it = map.find(id);
+  if (it != map.end()) return &it->second;
+  Log::Error(std::string("NumberManager: no ") + what + " entry " + std::to_string(id));
+  return nullptr;
 }
 
 }  // namespace
@@ -234,27 +254,6 @@ float NumberManager::PowCurve(const UpgradeInfo& info, int lv) {
   double value = static_cast<double>(info.Coefficient) * std::pow(static_cast<double>(info.bottom), static_cast<double>(exponent));
   return static_cast<float>(value);
 }
-
-namespace {
-
-float Capacity(int lv, const char* who) {
-  auto seller = NumberManager::ResultCoffee2(lv, kCapacityCoefficient);
-  if (!seller) {
-    Log::Error(std::string("NumberManager: no ") + who + " capacity at level " + std::to_string(lv));
-    return 0;
-  }
-  return static_cast<float>(seller->price);
-}
-
-template <class Map>
-const typename Map::mapped_type* Entry(const Map& map, int id, const char* what) {
-  auto it = map.find(id);
-  if (it != map.end()) return &it->second;
-  Log::Error(std::string("NumberManager: no ") + what + " entry " + std::to_string(id));
-  return nullptr;
-}
-
-}  // namespace
 
 float NumberManager::costUpgradeTreasury(int lv, int id) const {
   if (id == 1) return Capacity(lv, "manager");
