@@ -44,8 +44,6 @@ START_COINS = 100.0
 SAVE_FOR_UNLOCK = 180  # seconds of income a player is willing to save for an unlock
 
 
-# ---------------------------------------------------------------- tables and formulas
-
 def read_table(data_dir, name):
     path = os.path.join(data_dir, name)
     with open(path, newline="", encoding="utf-8-sig") as f:
@@ -133,8 +131,6 @@ class Balance:
 def band_starts():
     return list(range(25, 150, 25)) + list(range(150, CURVE_MAX + 1, 50))
 
-
-# ---------------------------------------------------------------- the shop
 
 class Shop:
     def __init__(self, bal):
@@ -245,8 +241,6 @@ class Shop:
         return [i if kind[i] >= 0 else best for i in range(COUNTERS)]
 
 
-# ---------------------------------------------------------------- moving parts
-
 def manager(shop):
     b = shop.b
     yield 1.0
@@ -305,10 +299,9 @@ class Courier:
                     yield 0.1
 
 
-# ---------------------------------------------------------------- the player
-
 class Player:
-    """Buys what pays back fastest; the tutorial's goals come first once they are affordable."""
+    """Buys what pays back fastest. The tutorial's goals come first once they are affordable, and
+    the next unlock is saved for once it costs less than SAVE_FOR_UNLOCK seconds of income."""
 
     def __init__(self, shop, log):
         self.shop, self.log = shop, log
@@ -515,8 +508,6 @@ class Player:
             self.log.append((s.t, "%s for %s coins" % (name, short(price))))
         s.purchases.append((s.t, name, price))
 
-
-# ---------------------------------------------------------------- running it
 
 def short(x):
     for scale, suffix in ((1e15, "aa"), (1e12, "T"), (1e9, "B"), (1e6, "M"), (1e3, "K")):

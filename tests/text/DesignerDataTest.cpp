@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/Resources.h"
+
 #include <set>
 
 #include "TextTestSupport.h"
@@ -20,8 +22,10 @@ TEST(IceCreamInfo, ShippedListHasTheSixKindsInOrder) {
     EXPECT_EQ(static_cast<int>(kind.type), i);
     EXPECT_EQ(kind.name, names[i]);
     EXPECT_EQ(info->GetItemByKind(static_cast<IceCreamType>(i)), &kind);
+    for (const std::string* picture : {&kind.Icon, &kind.CommodityIcon, &kind.CounterIcon, &kind.UISelectIcon}) {
+      EXPECT_TRUE(Resources::PathOf("art/" + *picture)) << "kind " << i << " names a missing picture " << *picture;
+    }
   }
-  EXPECT_EQ(info->GetItemByKind(IceCreamType::蜈蚣棒冰)->CounterIcon, "IceCream/CentipedePop_Counter");
   EXPECT_EQ(IceCreamType::蠕虫奶律, IceCreamType::WormShake);
 }
 
