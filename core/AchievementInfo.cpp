@@ -1,5 +1,7 @@
 #include "core/AchievementInfo.h"
 
+#include "core/DesignerData.h"
+
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -9,13 +11,7 @@
 namespace pelvora {
 
 std::optional<AchievementInfo> AchievementInfo::Load(std::string& error, std::string_view resource) {
-  std::string fileName = std::string(resource) + ".json";
-  auto text = Resources::LoadText(resource);
-  if (!text) {
-    error = fileName + ": missing file";
-    return std::nullopt;
-  }
-  return Parse(*text, fileName, error);
+  return DesignerData::Load<AchievementInfo>(resource, error);
 }
 
 std::optional<AchievementInfo> AchievementInfo::Parse(std::string_view json, std::string_view fileName,

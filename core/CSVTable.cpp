@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/StringSplit.h"
 #include "platform/Log.h"
 
 namespace pelvora {
@@ -13,20 +14,6 @@ std::string Trim(std::string_view s) {
   if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(kSpace);
   return std::string(s.substr(b, e - b + 1));
-}
-
-std::vector<std::string> Split(std::string_view s, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    size_t pos = s.find(sep, start);
-    if (pos == std::string_view::npos) {
-      out.emplace_back(s.substr(start));
-      return out;
-    }
-    out.emplace_back(s.substr(start, pos - start));
-    start = pos + 1;
-  }
 }
 
 void DropLast(std::string& s) {
@@ -48,16 +35,16 @@ std::optional<CSVTable> CSVTable::CreateTable(const std::string& tableName, std:
   for (char c : tableContent) {
     if (c != '\r') text += c;
   }
-  std::vector<std::string> lines = Split(text, '\n');
+  std::vector<std::string> lines = StringSplit::Split(text, "\n");
   if (lines.size() < 2) {
     Log::Error("The csv file is not csv table format.");
     return std::nullopt;
   }
 
-  CSVTable table(tableName, Split(lines[0], ','));
+  CSVTable table(tableName, StringSplit::Split(lines[0], ","));
   const auto& header = table._atrributeKeys;
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> fields = Split(lines[i], ',');
+    std::vector<std::string> fields = StringSplit::Split(lines[i], ",");
     std::string key = Trim(fields[0]);
     if (fields.size() > header.size()) {
       Log::Error("The csv row '" + key + "' has more fields than the header; the row is skipped.");

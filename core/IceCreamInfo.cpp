@@ -1,5 +1,7 @@
 #include "core/IceCreamInfo.h"
 
+#include "core/DesignerData.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Resources.h"
@@ -14,13 +16,7 @@ const IceCream* IceCreamInfo::GetItemByKind(IceCreamType kind) const {
 }
 
 std::optional<IceCreamInfo> IceCreamInfo::Load(std::string& error, std::string_view resource) {
-  std::string fileName = std::string(resource) + ".json";
-  auto text = Resources::LoadText(resource);
-  if (!text) {
-    error = fileName + ": missing file";
-    return std::nullopt;
-  }
-  return Parse(*text, fileName, error);
+  return DesignerData::Load<IceCreamInfo>(resource, error);
 }
 
 std::optional<IceCreamInfo> IceCreamInfo::Parse(std::string_view json, std::string_view fileName, std::string& error) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/LocalizeTarget.h"
+#include "core/StringSplit.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -12,20 +13,6 @@ namespace {
 
 constexpr std::string_view kSeparator = " = ";
 constexpr std::string_view kLineBreak = "\n";
-
-std::vector<std::string> SplitAt(std::string_view s, std::string_view sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    size_t pos = s.find(sep, start);
-    if (pos == std::string_view::npos) {
-      out.emplace_back(s.substr(start));
-      return out;
-    }
-    out.emplace_back(s.substr(start, pos - start));
-    start = pos + sep.size();
-  }
-}
 
 // Builds a new string rather than replacing in place (GCC 12 at -O3 warns falsely on that).
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
@@ -78,7 +65,7 @@ void XLocalization::Parse(std::string_view text) {
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::vector<std::string> pieces = SplitAt(text.substr(start, end - start), kSeparator);
+    std::vector<std::string> pieces = StringSplit::Split(text.substr(start, end - start), kSeparator);
     start = end + 1;
     if (pieces.size() < 2) continue;
 

@@ -11,6 +11,7 @@
 #include "core/StoreKeys.h"
 #include "core/TutorialFlags.h"
 #include "core/XLocalization.h"
+#include "floor/Looks.h"
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/ui/Image.h"
@@ -18,14 +19,6 @@
 
 namespace pelvora {
 namespace {
-
-void Show(Ref<GameObject>& o, bool shown) {
-  if (GameObject* g = o.Get()) g->SetActive(shown);
-}
-
-void SetText(Ref<Text>& t, const std::string& s) {
-  if (Text* x = t.Get()) x->text = s;
-}
 
 size_t Next(int level) { return static_cast<size_t>(std::min(level + 1, 5)); }
 
@@ -41,8 +34,8 @@ bool CommodityItem::isUnclock() { return engine().store().GetInt(StoreKeys::Comm
 void CommodityItem::SetIsUnclock(bool unlocked) {
   if (isUnclock() == unlocked) return;
   engine().store().SetInt(StoreKeys::CommodityIsUnclock(CommodityId), unlocked ? 1 : 0);
-  Show(Unclock, !unlocked);
-  Show(Upgrade, unlocked);
+  Looks::Show(Unclock, !unlocked);
+  Looks::Show(Upgrade, unlocked);
 }
 
 void CommodityItem::ShowBuyButton(bool can) {
@@ -71,16 +64,16 @@ void CommodityItem::Initialize() {
     nextProfit = com->profit[Next(level)];
     madeTime = com->time[L];
     UpgradeTime = com->UpgradeTime[Next(level)];
-    Show(Unclock, false);
-    Show(Upgrade, true);
-    for (size_t i = 0; i < levelObj.size(); ++i) Show(levelObj[i], static_cast<int>(i) < level);
-    if (kind) SetText(txt_name, XLocalization::Get(kind->name));
-    SetText(txt_BuyCoin, MathUtil::ReadLongNumber(needCoin));
+    Looks::Show(Unclock, false);
+    Looks::Show(Upgrade, true);
+    for (size_t i = 0; i < levelObj.size(); ++i) Looks::Show(levelObj[i], static_cast<int>(i) < level);
+    if (kind) Looks::SetText(txt_name, XLocalization::Get(kind->name));
+    Looks::SetText(txt_BuyCoin, MathUtil::ReadLongNumber(needCoin));
     ShowBuyButton(needCoin <= p->coinFloat && !p->CommodityIsUpgrade);
   } else {
-    Show(Unclock, true);
-    Show(Upgrade, false);
-    SetText(txt_UnclockCoin, MathUtil::ReadLongNumber(needCoin));
+    Looks::Show(Unclock, true);
+    Looks::Show(Upgrade, false);
+    Looks::SetText(txt_UnclockCoin, MathUtil::ReadLongNumber(needCoin));
     unclockEnabled_ = needCoin <= p->coinFloat;
     if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = unclockEnabled_ ? canUnclockSprite : cantUnclockBuy;
   }
@@ -94,7 +87,7 @@ void CommodityItem::UpdateUpgradeInfo(EventInfo*) {
   std::string stored = s.GetString(StoreKeys::CommodityEndUpgradeTime(CommodityId), "");
   auto end = LocalDateTime::Parse(stored);
   UpgradeEndTime = end ? *end : now;
-  Show(TimeBtn, isUpgrade);
+  Looks::Show(TimeBtn, isUpgrade);
   ShowBuyButton(!(!isUpgrade && running >= 0));
 }
 
@@ -118,11 +111,11 @@ void CommodityItem::Update() {
     p->CommodityIsUpgrade = false;
     engine().store().SetInt(StoreKeys::kCommodityIsUpgrade, -1);
     p->UpdateCommodityLevel(CommodityId, 1);
-    SetText(txt_UpgradeTime, NumberManager::formatDateTime(std::to_string(static_cast<long long>(UpgradeTime * 60))));
+    Looks::SetText(txt_UpgradeTime, NumberManager::formatDateTime(std::to_string(static_cast<long long>(UpgradeTime * 60))));
     EventManager::TriggerEvent("UpdateUpgradeInfo");
     return;
   }
-  SetText(txt_UpgradeTime, RemainingText(UpgradeEndTime.SecondsSince(now)));
+  Looks::SetText(txt_UpgradeTime, RemainingText(UpgradeEndTime.SecondsSince(now)));
 }
 
 void CommodityItem::UnclockCommodity() {
@@ -177,17 +170,17 @@ void SelectIceCreamKind::OnClose() {
 }
 
 void IceItem::SetIceItem(IceCreamType kind, bool isClick) {
-  Show(Click, isClick);
+  Looks::Show(Click, isClick);
   type = kind;
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (const IceCream* k = p->iceCream.GetItemByKind(kind)) {
-    SetText(txt_Name, XLocalization::Get(k->name));
+    Looks::SetText(txt_Name, XLocalization::Get(k->name));
     if (Image* img = image_s.Get()) img->sprite = k->UISelectIcon;
   }
   auto idx = static_cast<size_t>(kind);
   level = idx < p->CommodityLevel.size() ? p->CommodityLevel[idx] : -1;
-  Show(Unclock, level < 0);
-  for (size_t i = 0; i < Level.size(); ++i) Show(Level[i], static_cast<int>(i) < level);
+  Looks::Show(Unclock, level < 0);
+  for (size_t i = 0; i < Level.size(); ++i) Looks::Show(Level[i], static_cast<int>(i) < level);
 }
 
 void IceItem::SelectIceItem() {

@@ -9,6 +9,7 @@
 #include "floor/Workbench.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
+#include "floor/Looks.h"
 #include "platform/Engine.h"
 #include "platform/ObjectPool.h"
 #include "platform/SpriteRenderer.h"
@@ -18,10 +19,6 @@ namespace {
 
 void SetLayer(Ref<SpriteRenderer>& r, int layer) {
   if (SpriteRenderer* s = r.Get()) s->sortingOrder = layer;
-}
-
-void Show(Ref<GameObject>& o, bool shown) {
-  if (GameObject* g = o.Get()) g->SetActive(shown);
 }
 
 void ShowRenderer(Ref<SpriteRenderer>& r, bool shown) {
@@ -91,8 +88,8 @@ void Guest::ResetData() {
   Trigger("RightWalk");
   CanMove = true;
   getIce = isMading = isWaiting = false;
-  Show(iceCream, false);
-  Show(dontBuy, false);
+  Looks::Show(iceCream, false);
+  Looks::Show(dontBuy, false);
 }
 
 void Guest::SetSRLayer(int layer, bool isForward) {
@@ -141,7 +138,7 @@ void Guest::CantBuy() {
     }
     index = 0;
     TargetIsNull = false;
-    Show(dontBuy, false);
+    Looks::Show(dontBuy, false);
   }
   Trigger(TargetWorkbenchId < before ? "LeftWalk" : "RightWalk");
   CanMove = true;

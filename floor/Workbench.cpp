@@ -19,6 +19,7 @@
 #include "floor/UpgradeHint.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
+#include "floor/Looks.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
@@ -26,10 +27,6 @@
 
 namespace pelvora {
 namespace {
-
-void Show(Ref<GameObject>& o, bool shown) {
-  if (GameObject* g = o.Get()) g->SetActive(shown);
-}
 
 const IceCream* KindByType(IceCreamType type) {
   // The last matching entry wins, as the sign's lookup expects.
@@ -97,8 +94,8 @@ void Workbench::SetWorkbench(EventInfo*) {
   if (!starff) starff = GetComponentInChildren<Starff>(true);
 
   if (level > 0) {
-    Show(dontUnclockObj, false);
-    Show(UnclockObj, true);
+    Looks::Show(dontUnclockObj, false);
+    Looks::Show(UnclockObj, true);
     if (starff) starff->UpdateStarffInfo(nullptr);
     const auto& data = n->WorkenchData.at(id);
     if (data.UpperLimit <= static_cast<float>(level)) UpgradeHint::Hide(UpPromat[0], UpPromat[1]);
@@ -106,8 +103,8 @@ void Workbench::SetWorkbench(EventInfo*) {
   }
   needCoin = n->WorkenchData.at(id).unclock;
   if (Text* t = unclockText.Get()) t->text = MathUtil::ReadLongNumber(needCoin);
-  Show(dontUnclockObj, true);
-  Show(UnclockObj, false);
+  Looks::Show(dontUnclockObj, true);
+  Looks::Show(UnclockObj, false);
   bool affordable = needCoin <= p->coinFloat;
   if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = affordable ? canClick : cantClick;
   if (Text* t = unclockText.Get()) t->color = affordable ? Color{1, 0, 1, 1} : Color::White();
@@ -128,11 +125,11 @@ void Workbench::SetWorkbenchLevel() {
     }
   }
   for (size_t i = 0; i < qiantai.size(); ++i) {
-    Show(qiantai[i], false);
-    if (i < houtai.size()) Show(houtai[i], false);
+    Looks::Show(qiantai[i], false);
+    if (i < houtai.size()) Looks::Show(houtai[i], false);
   }
-  if (static_cast<size_t>(stage) < qiantai.size()) Show(qiantai[static_cast<size_t>(stage)], true);
-  if (static_cast<size_t>(stage) < houtai.size()) Show(houtai[static_cast<size_t>(stage)], true);
+  if (static_cast<size_t>(stage) < qiantai.size()) Looks::Show(qiantai[static_cast<size_t>(stage)], true);
+  if (static_cast<size_t>(stage) < houtai.size()) Looks::Show(houtai[static_cast<size_t>(stage)], true);
 }
 
 void Workbench::UpdateMoneyObj() {
@@ -142,7 +139,7 @@ void Workbench::UpdateMoneyObj() {
     auto whole = static_cast<long long>(profit);
     n = whole == 0 ? 0 : static_cast<long>(static_cast<long long>(currentCoin) / whole);
   }
-  for (size_t i = 0; i < MoneyObj.size(); ++i) Show(MoneyObj[i], static_cast<long>(i) < n);
+  for (size_t i = 0; i < MoneyObj.size(); ++i) Looks::Show(MoneyObj[i], static_cast<long>(i) < n);
 }
 
 void Workbench::UpdateCurrentCoin(float coin) {
@@ -183,8 +180,8 @@ void Workbench::OnUnclock() {
       }
     }
   }
-  Show(UnclockObj, true);
-  Show(dontUnclockObj, false);
+  Looks::Show(UnclockObj, true);
+  Looks::Show(dontUnclockObj, false);
   if (GameObject* o = UnclockObj.Get()) {
     if (auto* a = o->GetComponent<Animator>()) a->SetTrigger("Unclock");
   }
