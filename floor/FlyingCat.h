@@ -21,6 +21,8 @@ class FlyingCat : public Component {
  public:
   float Capacity = 0;
   float moveSpeed = 2;
+  // Set with the courier level; the loading show itself runs on fixed times.
+  float loadingMoneyTime = 2;
   float currentMoney = 0;
   std::vector<Vec3> wayPoints;
   int index = 0;

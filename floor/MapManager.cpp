@@ -88,19 +88,23 @@ void MapManager::UpdateCommodity(EventInfo*) {
   }
 }
 
-void MapManager::SetTreasuryLevel(EventInfo*) {
-  MyPlayerManager* p = MyPlayerManager::Instance();
-  NumberManager* n = NumberManager::Instance();
-  int L = p->TreasuryLevel;
-  SetLabel(TreasuryLevelText, L);
-  if (L >= 1200) {
-    UpgradeHint::Hide(TreasuryUp[0], TreasuryUp[1]);
-    return;
+bool MapManager::LevelRefresh(Ref<Text>& label, int level, int cap, std::array<Ref<GameObject>, 2>& hints,
+                              const std::function<float(int)>& price) {
+  SetLabel(label, level);
+  if (level >= cap) {
+    UpgradeHint::Hide(hints[0], hints[1]);
+    return false;
   }
-  float next = n->costUpgradeTreasury(L + 1, 0);
   float ten = 0;
-  for (int i = 1; i <= 10; ++i) ten += n->costUpgradeTreasury(L + i, 0);
-  UpgradeHint::Apply(TreasuryUp[0], TreasuryUp[1], p->coinFloat, next, ten);
+  for (int i = 1; i <= 10; ++i) ten += price(level + i);
+  UpgradeHint::Apply(hints[0], hints[1], MyPlayerManager::Instance()->coinFloat, price(level + 1), ten);
+  return true;
+}
+
+void MapManager::SetTreasuryLevel(EventInfo*) {
+  NumberManager* n = NumberManager::Instance();
+  int L = MyPlayerManager::Instance()->TreasuryLevel;
+  if (!LevelRefresh(TreasuryLevelText, L, 1200, TreasuryUp, [n](int lv) { return n->costUpgradeTreasury(lv, 0); })) return;
   if (starff_boss) {
     const NumberInfo& d = n->NumberData;
     starff_boss->maxMoney = n->costUpgradeTreasury(L, 1);
@@ -110,39 +114,22 @@ void MapManager::SetTreasuryLevel(EventInfo*) {
 }
 
 void MapManager::SetFlyingCarLevel(EventInfo*) {
-  MyPlayerManager* p = MyPlayerManager::Instance();
   NumberManager* n = NumberManager::Instance();
-  int L = p->FlyingCarLevel;
-  SetLabel(FlyingCatLevelText, L);
-  if (L >= 1200) {
-    UpgradeHint::Hide(FlyingCatUp[0], FlyingCatUp[1]);
-    return;
-  }
-  float next = n->costUpgradeFlying(L + 1, 0);
-  float ten = 0;
-  for (int i = 1; i <= 10; ++i) ten += n->costUpgradeFlying(L + i, 0);
-  UpgradeHint::Apply(FlyingCatUp[0], FlyingCatUp[1], p->coinFloat, next, ten);
+  int L = MyPlayerManager::Instance()->FlyingCarLevel;
+  if (!LevelRefresh(FlyingCatLevelText, L, 1200, FlyingCatUp, [n](int lv) { return n->costUpgradeFlying(lv, 0); })) return;
   const NumberInfo& d = n->NumberData;
   for (auto& ref : starff_FlyingCat) {
     FlyingCat* cat = ref.Get();
     if (!cat) continue;
     cat->Capacity = n->costUpgradeFlying(L, 1);
     cat->moveSpeed = 6.0f / (3 - 0.01f * static_cast<float>(Steps(L, d.flyMoveTime)));
+    cat->loadingMoneyTime = 2 - 0.01f * static_cast<float>(Steps(L, d.flyLoadingmoney));
   }
 }
 
 void MapManager::SetSecurityLevel(EventInfo*) {
-  MyPlayerManager* p = MyPlayerManager::Instance();
-  int L = p->SecurityLevel;
-  SetLabel(SecurityLevelText, L);
-  if (L >= 1000) {
-    UpgradeHint::Hide(SecurityUp[0], SecurityUp[1]);
-    return;
-  }
-  float next = NumberManager::costUpgradeSecurity(static_cast<float>(L + 1));
-  float ten = 0;
-  for (int i = 1; i <= 10; ++i) ten += NumberManager::costUpgradeSecurity(static_cast<float>(L + i));
-  UpgradeHint::Apply(SecurityUp[0], SecurityUp[1], p->coinFloat, next, ten);
+  LevelRefresh(SecurityLevelText, MyPlayerManager::Instance()->SecurityLevel, 1000, SecurityUp,
+               [](int lv) { return NumberManager::costUpgradeSecurity(static_cast<float>(lv)); });
 }
 
 void MapManager::GetAvgCoin(EventInfo*) {
