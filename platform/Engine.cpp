@@ -100,13 +100,12 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
+  // Holes left by destroyed components would break the binary search's ordering; insertion
+  // never happens while this list is being walked, so they can go now.
+  std::erase(list, nullptr);
   auto key = [](const Component* x) { return std::make_pair(x->ExecutionOrder(), x->seq_); };
-  // Nulls left by destroyed components keep their slot until the next compaction; they sort
-  // as "anywhere", so the search is over live entries only.
-  auto pos = std::upper_bound(list.begin(), list.end(), c, [&](const Component* a, const Component* b) {
-    if (!b) return false;
-    return key(a) < key(b);
-  });
+  auto pos = std::upper_bound(list.begin(), list.end(), c,
+                              [&](const Component* a, const Component* b) { return key(a) < key(b); });
   list.insert(pos, c);
 }
 
