@@ -12,6 +12,11 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 }  // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
+  GameObject* parent = owner_.parent();
+  // Grouping objects (spawners, folders) sit at the origin unscaled: nothing to compute.
+  if (localPosition_ == Vec3{} && localScale_ == Vec3{1, 1, 1} && rotationZ_ == 0 && !turnedY_) {
+    return parent ? parent->transform().TransformPoint(local) : local;
+  }
   Vec3 v{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
   if (rotationZ_ != 0) {
     float c = std::cos(rotationZ_ * kDegToRad), s = std::sin(rotationZ_ * kDegToRad);
@@ -19,8 +24,7 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   }
   if (turnedY_) v = {-v.x, v.y, -v.z};
   v = v + localPosition_;
-  GameObject* p = owner_.parent();
-  return p ? p->transform().TransformPoint(v) : v;
+  return parent ? parent->transform().TransformPoint(v) : v;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
