@@ -44,11 +44,14 @@ GameObject* MakeCanvas(Engine& engine, const char* name, int order) {
   return obj;
 }
 
+// A panel is a dimmed full-screen layer; until a panel has its own controls, a tap on it
+// closes it, so the player is never stuck behind one.
 GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
   GameObject* panel = engine.CreateObject(name, canvas, false);
   panel->AddComponent<RectTransform>()->Stretch();
   auto* img = panel->AddComponent<Image>();
   img->color = {0, 0, 0, 0.55f};
+  panel->AddComponent<Button>()->AddListener([] { EventManager::TriggerEvent("CloseMenu"); });
   return panel;
 }
 

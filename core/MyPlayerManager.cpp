@@ -276,7 +276,9 @@ void MyPlayerManager::UpdateWatchTime(int addNum) {
 }
 
 float MyPlayerManager::OfflineRewardGold() {
-  LocalDateTime now = engine().Now();
+  // The moment of leaving is kept in whole seconds; measuring from a fractional now would pay
+  // up to a second of income for no time away.
+  LocalDateTime now = *LocalDateTime::Parse(engine().Now().ToText());
   LocalDateTime left = ParseMoment(lastTimeGetReward, K::kLastTimeGetReward, now);
   double seconds = now.SecondsSince(left);
   float divisor = offlineRewardDivisor ? offlineRewardDivisor() : NumberManager::Instance()->NumberData.offlineReward;

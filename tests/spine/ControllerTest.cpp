@@ -238,3 +238,21 @@ TEST_F(ControllerTest, ASingleInstanceIsFoundOrMadeOnceAndSurvivesSceneChanges) 
 
 }  // namespace
 }  // namespace pelvora
+
+namespace pelvora {
+namespace {
+
+TEST_F(ControllerTest, ATapOnAPanelWithoutControlsClosesIt) {
+  StartGame();
+  controller().ClickShop();
+  ASSERT_TRUE(controller().panel_Shop->activeSelf());
+  Vec2 middle{engine->screenWidth() / 2.0f, engine->screenHeight() / 2.0f};
+  engine->input().PointerDown(middle);
+  engine->Step(1.0 / 60);
+  engine->input().PointerUp(middle);
+  engine->Step(1.0 / 60);
+  EXPECT_FALSE(controller().panel_Shop->activeSelf());
+}
+
+}  // namespace
+}  // namespace pelvora
