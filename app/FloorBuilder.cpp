@@ -20,6 +20,9 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace pelvora {
@@ -436,8 +439,23 @@ bool FloorBuilder::Build(Engine& e, std::string& error) {
     }
     Button(e, secObj, "button", {}, V2(sec.at("size")),
            [] { if (auto* gm = Engine::Current()->FindObjectOfType<GameManager>()) gm->ClickSucurity(); });
-    GameObject* countdown = Node(e, secObj, "doubleCountdown", {0, 2.0f, 0}, false);
-    map->_time = Label(e, countdown, "time", {}, 0.42f, {1, 0.85f, 0.3f, 1});
+    // The countdown group: a ring on a small world-space canvas whose radial fill shows the
+    // share left, and the time over it.
+    GameObject* countdown = Node(e, secObj, "doubleCountdown", {0, 2.1f, 0}, false);
+    GameObject* ring = Node(e, countdown, "ring");
+    auto* ringCanvas = ring->AddComponent<Canvas>();
+    ringCanvas->renderMode = Canvas::RenderMode::WorldSpace;
+    ringCanvas->worldUnitsPerUnit = 0.01f;
+    ring->AddComponent<RectTransform>()->sizeDelta = {110, 110};
+    GameObject* fillObj = e.CreateObject("fill", ring);
+    fillObj->AddComponent<RectTransform>()->Stretch();
+    auto* fill = fillObj->AddComponent<Image>();
+    fill->type = Image::Type::Filled;
+    fill->fillMethod = Image::FillMethod::Radial360;
+    fill->color = {1, 0.78f, 0.25f, 0.85f};
+    fill->raycastTarget = false;
+    map->_timeFill = fill;
+    map->_time = Label(e, countdown, "time", {}, 0.42f, {1, 1, 1, 1});
     secObj->SetActive(true);
     map->starff_Security = security;
 
@@ -477,6 +495,7 @@ bool FloorBuilder::Build(Engine& e, std::string& error) {
     // The scene-wide double-income aura.
     map->DoubleCoinEffect = SpriteNode(e, floorRoot, "DoubleAura", "effects/double", V3(fl.at("position")),
                                        {24, 8}, kBackground, 1, false);
+    map->DoubleCoinEffect->GetComponent<SpriteRenderer>()->color = {1, 1, 1, 0.45f};
 
     // Guest spawner and its door.
     const json& sp = L.at("spawner");

@@ -106,7 +106,8 @@ int GameRun::Play(const Options& o) {
 
   EngineServices services;
   services.store = store;
-  LocalDateTime start = SystemClock().Now();
+  // A whole second, like every stored moment, so a run's outcome follows from its seed alone.
+  LocalDateTime start = *LocalDateTime::Parse(SystemClock().Now().ToText());
   bool realTime = windowed || o.realtime;
   if (realTime) {
     services.clock = std::make_shared<SystemClock>();

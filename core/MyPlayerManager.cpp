@@ -202,18 +202,21 @@ void MyPlayerManager::UpdateSecurityLevel(int addLevel) {
   Raise("UpdateSecurityinfo");
 }
 
-void MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
+bool MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
   KeyValueStore& s = engine().store();
+  std::vector<int> levels = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
+  // A stored array too short for this counter is a damaged save: change nothing, so a caller
+  // that pays afterwards can see the purchase failed.
+  if (id < 0 || static_cast<size_t>(id) >= levels.size()) {
+    Log::Error("UpdateWorkbenchLevel: no counter " + std::to_string(id) + " in the stored levels.");
+    return false;
+  }
   if (addLevel > 0) {
     A_WorkLevel += addLevel;
     s.SetInt(K::kWorkLevel, A_WorkLevel);
     SourceBase::Play("Upgrade");
   }
-  WorkbenchLevel = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
-  if (id < 0 || static_cast<size_t>(id) >= WorkbenchLevel.size()) {
-    Log::Error("UpdateWorkbenchLevel: no counter " + std::to_string(id) + " in the stored levels.");
-    return;
-  }
+  WorkbenchLevel = std::move(levels);
   int& entry = WorkbenchLevel[static_cast<size_t>(id)];
   if (entry < 1 && addLevel > 0) ++UnclockWorkbenchNum;
   entry += addLevel;
@@ -227,16 +230,18 @@ void MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
   Raise("SetWorkbench");
   Raise("SetTreasuryLevel");
   Raise("UpdateStarffInfo");
+  return true;
 }
 
-void MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
+bool MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
   KeyValueStore& s = engine().store();
-  if (addLevel > 0) SourceBase::Play("Upgrade");
-  CommodityLevel = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
-  if (id < 0 || static_cast<size_t>(id) >= CommodityLevel.size()) {
+  std::vector<int> levels = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
+  if (id < 0 || static_cast<size_t>(id) >= levels.size()) {
     Log::Error("UpdateCommodityLevel: no kind " + std::to_string(id) + " in the stored levels.");
-    return;
+    return false;
   }
+  if (addLevel > 0) SourceBase::Play("Upgrade");
+  CommodityLevel = std::move(levels);
   int& entry = CommodityLevel[static_cast<size_t>(id)];
   entry = std::min(entry + addLevel, 5);
   ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel);
@@ -249,6 +254,7 @@ void MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
   }
   Raise("UpdateCommodity");
   Raise("SetTreasuryLevel");
+  return true;
 }
 
 void MyPlayerManager::UpdateGuestNum(int addNum) {

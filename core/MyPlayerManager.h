@@ -59,8 +59,10 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
   void UpdateTreasuryLevel(int addLevel);
   void UpdateFlyingCarLevel(int addLevel);
   void UpdateSecurityLevel(int addLevel);
-  void UpdateWorkbenchLevel(int id, int addLevel);
-  void UpdateCommodityLevel(int id, int addLevel);
+  // False (nothing changed) when the stored levels have no entry for the counter.
+  bool UpdateWorkbenchLevel(int id, int addLevel);
+  // False (nothing changed) when the stored levels have no entry for the kind.
+  bool UpdateCommodityLevel(int id, int addLevel);
   void UpdateGuestNum(int addNum);
   void UpdateClickDoor(int addNum);
   void UpdateAccelerate(int addNum);

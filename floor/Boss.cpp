@@ -41,7 +41,7 @@ void Boss::Start() {
     GameObject* first = gameObject().child(0);
     for (size_t i = 0; i < first->childCount(); ++i) moneyObj.emplace_back(first->child(i));
   }
-  GetMoney(0);
+  ShowLoad();
   StartRoutine("Circuit", Circuit());
 }
 
@@ -140,6 +140,10 @@ void Boss::GetMoney(float amount) {
     index = -1;
     Face(false);
   }
+  ShowLoad();
+}
+
+void Boss::ShowLoad() {
   size_t n = moneyObj.size();
   for (size_t i = 0; i < n; ++i) {
     if (GameObject* c = moneyObj[i].Get()) c->SetActive(money > (maxMoney / static_cast<float>(n)) * static_cast<float>(i));

@@ -32,6 +32,8 @@ class Boss : public Component {
   void Start() override;
 
  private:
+  // The coins shown in the bag, the label and the stored load.
+  void ShowLoad();
   Routine Circuit();
   void Face(bool towardCounters);
   // The stop after counter stop `stop`: the next open counter's stop, or 0 after the last.

@@ -121,6 +121,8 @@ void CommodityItem::Update() {
 void CommodityItem::UnclockCommodity() {
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (needCoin > p->coinFloat) return;
+  // A damaged save without this kind's entry: no charge for an unlock that cannot happen.
+  if (static_cast<size_t>(CommodityId) >= p->CommodityLevel.size()) return;
   p->UpdateCoin(-needCoin);
   p->UpdateCommodityLevel(CommodityId, 1);
 }

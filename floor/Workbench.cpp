@@ -133,13 +133,13 @@ void Workbench::SetWorkbenchLevel() {
 }
 
 void Workbench::UpdateMoneyObj() {
-  long n = 0;
-  float profit = starff ? starff->Profit : 0;
-  if (currentCoin > 0 && profit > 0) {
-    auto whole = static_cast<long long>(profit);
-    n = whole == 0 ? 0 : static_cast<long>(static_cast<long long>(currentCoin) / whole);
-  }
-  for (size_t i = 0; i < MoneyObj.size(); ++i) Looks::Show(MoneyObj[i], static_cast<long>(i) < n);
+  // Whole takings over whole profit, in double precision: amounts beyond the integer range
+  // (or not finite, from a damaged save) must not overflow a conversion.
+  double n = 0;
+  double profit = starff ? std::floor(static_cast<double>(starff->Profit)) : 0;
+  double coins = std::floor(static_cast<double>(currentCoin));
+  if (std::isfinite(coins) && std::isfinite(profit) && coins > 0 && profit >= 1) n = std::floor(coins / profit);
+  for (size_t i = 0; i < MoneyObj.size(); ++i) Looks::Show(MoneyObj[i], static_cast<double>(i) < n);
 }
 
 void Workbench::UpdateCurrentCoin(float coin) {
@@ -166,7 +166,7 @@ void Workbench::OnUnclock() {
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (needCoin > p->coinFloat) return;
   SourceBase::Play("Upgrade");
-  p->UpdateWorkbenchLevel(id, 1);
+  if (!p->UpdateWorkbenchLevel(id, 1)) return;  // a damaged save: no purchase, no charge
   p->UpdateCoin(-needCoin);
   int kind = 0;
   const auto& kinds = p->CommodityLevel;
