@@ -46,3 +46,18 @@ TEST_F(CorruptSaveTest, EachDamagedValueStartsAndPlays) {
 
 }  // namespace
 }  // namespace pelvora
+
+namespace pelvora {
+namespace {
+
+TEST_F(CorruptSaveTest, AnUnlockThatCannotBeStoredCostsNothing) {
+  store->SetString("WorkbenchLevel", "AQIAAAA=");  // only counter 0 has an entry
+  StartGame();
+  SetCoins(1e9f);
+  counter(3).OnUnclock();
+  EXPECT_EQ(progress().coinFloat, 1e9f);
+  EXPECT_EQ(counter(3).level, 0);
+}
+
+}  // namespace
+}  // namespace pelvora
