@@ -20,13 +20,12 @@ std::optional<AchievementInfo> AchievementInfo::Parse(std::string_view json, std
     error = std::string(fileName) + ": " + what;
     return std::nullopt;
   };
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded()) return fail("not valid JSON");
-  if (!doc.is_object() || !doc.contains("item") || !doc["item"].is_array()) return fail("no \"item\" list");
+  auto items = DesignerData::ItemList(json, fileName, error);
+  if (!items) return std::nullopt;
 
   AchievementInfo info;
   std::set<std::string> names;
-  const auto& list = doc["item"];
+  const auto& list = *items;
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& e = list[i];
     std::string where = "entry " + std::to_string(i);

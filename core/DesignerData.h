@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Resources.h"
 
 namespace pelvora {
@@ -21,6 +23,21 @@ class DesignerData {
       return std::nullopt;
     }
     return T::Parse(*text, fileName, error);
+  }
+
+  // The list under "item" of a designer file's text; nothing, with `error` naming the file,
+  // when the text is not JSON or has no such list.
+  static std::optional<nlohmann::json> ItemList(std::string_view text, std::string_view fileName, std::string& error) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+      error = std::string(fileName) + ": not valid JSON";
+      return std::nullopt;
+    }
+    if (!doc.is_object() || !doc.contains("item") || !doc["item"].is_array()) {
+      error = std::string(fileName) + ": no \"item\" list";
+      return std::nullopt;
+    }
+    return std::move(doc["item"]);
   }
 };
 

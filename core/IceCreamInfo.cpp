@@ -24,10 +24,9 @@ std::optional<IceCreamInfo> IceCreamInfo::Parse(std::string_view json, std::stri
     error = std::string(fileName) + ": " + what;
     return std::nullopt;
   };
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded()) return fail("not valid JSON");
-  if (!doc.is_object() || !doc.contains("item") || !doc["item"].is_array()) return fail("no \"item\" list");
-  const auto& list = doc["item"];
+  auto items = DesignerData::ItemList(json, fileName, error);
+  if (!items) return std::nullopt;
+  const auto& list = *items;
   if (list.size() != static_cast<size_t>(kIceCreamKindCount)) {
     return fail("\"item\" has " + std::to_string(list.size()) + " entries, " + std::to_string(kIceCreamKindCount) +
                 " kinds are needed");
