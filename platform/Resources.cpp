@@ -17,7 +17,9 @@ std::string Discover() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources"}) {
+    // Beside the executable, one folder up (a build tree), or in an installed share folder.
+    for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
+                               exe.parent_path().parent_path() / "share" / "pelvora" / "resources"}) {
       if (fs::is_directory(candidate / "data", ec)) return candidate.string();
     }
   }
