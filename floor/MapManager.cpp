@@ -153,7 +153,6 @@ void MapManager::SetDouble() {
   }
   if (GameObject* e = DoubleCoinEffect.Get()) e->SetActive(on);
   if (starff_Security) starff_Security->ShowAni();
-  wasDouble_ = on;
 }
 
 void MapManager::Update() {

@@ -85,7 +85,6 @@ class MapManager : public Component {
   // The level label and the two hints of a facility; false at its top level.
   bool LevelRefresh(Ref<Text>& label, int level, int cap, std::array<Ref<GameObject>, 2>& hints,
                     const std::function<float(int)>& price);
-  bool wasDouble_ = false;
 };
 
 }  // namespace pelvora

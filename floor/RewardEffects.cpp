@@ -144,16 +144,15 @@ void SetAniUpdate::Awake() {
   if (auto* a = GetComponent<Animator>()) a->useUnscaledTime = true;
 }
 
-void ParticaleAnimator::Awake() { lastTime = engine().time().unscaledTime(); }
-
-void ParticaleAnimator::Update() {
-  // Our effects are animator clips; drive those of this object and its children on real time.
-  double now = engine().time().unscaledTime();
+void ParticaleAnimator::Awake() {
+  lastTime = engine().time().unscaledTime();
+  // Our effects are animator clips: those of this object and its children run on real time.
   std::vector<Animator*> animators;
-  gameObject().GetComponentsInChildren<Animator>(animators);
+  gameObject().GetComponentsInChildren<Animator>(animators, true);
   for (Animator* a : animators) a->useUnscaledTime = true;
-  lastTime = now;
 }
+
+void ParticaleAnimator::Update() { lastTime = engine().time().unscaledTime(); }
 
 Vec3 ParticaleAnimator::Parse(const std::string& name) {
   std::string s;

@@ -30,7 +30,6 @@ class Animator : public Component {
   // Restarts the named clip; an unknown name is logged once and ignored.
   void Play(const std::string& clip);
   void SetTrigger(const std::string& trigger);
-  void ResetTrigger(const std::string& trigger) { (void)trigger; }
   void SetBool(const std::string& flag, bool value);
   bool GetBool(const std::string& flag) const;
 
