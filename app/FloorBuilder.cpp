@@ -37,6 +37,10 @@ constexpr int kPeople = 2;
 constexpr int kFlying = 4;
 constexpr int kEffects = 6;
 constexpr int kButtonLayer = 8;
+// Physics layers: guests' front sensors only care about guests' bodies (layer 0), and the
+// counters' queue areas only about bodies too.
+constexpr int kSensorLayer = 9;
+constexpr int kQueueAreaLayer = 10;
 
 Vec3 V3(const json& j) {
   return {j.at(0).get<float>(), j.at(1).get<float>(), j.size() > 2 ? j.at(2).get<float>() : 0.0f};
@@ -106,6 +110,7 @@ Part PartOf(const json& parts, const char* key) {
 void BuildCounter(Engine& e, MapManager* map, GameObject* parent, const json& def, const json& parts) {
   int id = def.at("id").get<int>();
   GameObject* root = Node(e, parent, "Workbench" + std::to_string(id), V3(def.at("position")), false);
+  root->SetLayer(kQueueAreaLayer);
   auto* w = root->AddComponent<Workbench>();
   w->id = id;
   Part area = PartOf(parts, "area");
@@ -214,6 +219,7 @@ void BuildLook(Engine& e, GameObject& root, const json& look) {
   auto* g = root.AddComponent<Guest>();
   GameObject* sensor = Node(e, &root, "front", {0, 0.6f, 0});
   sensor->SetTag("GuestSensor");
+  sensor->SetLayer(kSensorLayer);
   auto* sensorArea = sensor->AddComponent<BoxCollider2D>();
   sensorArea->size = {0.3f, 0.3f};
   sensorArea->isTrigger = true;
@@ -358,6 +364,8 @@ bool FloorBuilder::Build(Engine& e, std::string& error) {
   const json& L = *layout;
   // Tap targets answer ray casts only.
   e.physics().SetLayerContacts(kButtonLayer, false);
+  e.physics().SetLayerPairContacts(kSensorLayer, kSensorLayer, false);
+  e.physics().SetLayerPairContacts(kSensorLayer, kQueueAreaLayer, false);
   try {
     if (Camera* cam = Camera::main()) {
       cam->transform().SetLocalPosition(V3(L.at("camera").at("position")));

@@ -160,13 +160,14 @@ void Physics2D::Step() {
   if (sweepDirty_) {
     entries_.clear();
     for (auto* c : colliders_) {
-      if (contactMask_ & (1u << (c->gameObject().layer() & 31))) entries_.push_back({c, {}, c->InstanceId(), false});
+      if (contactMask_ & (1u << (c->gameObject().layer() & 31))) entries_.push_back({c, {}, c->InstanceId(), false, 0});
     }
     sweepDirty_ = false;
   }
   for (Entry& e : entries_) {
     e.b = e.c->Bounds();
     e.trigger = e.c->isTrigger;
+    e.layer = e.c->gameObject().layer() & 31;
   }
   for (size_t i = 1; i < entries_.size(); ++i) {
     Entry e = entries_[i];
@@ -187,6 +188,7 @@ void Physics2D::Step() {
     for (size_t j = i + 1; j < n && entries_[j].b.x <= right; ++j) {
       const Entry& eb = entries_[j];
       if (!ea.trigger && !eb.trigger) continue;
+      if (!(pairMask_[ea.layer] & (1u << eb.layer))) continue;
       if (ea.b.y > eb.b.y + eb.b.height || eb.b.y > top) continue;
       Collider2D* a = ea.c;
       Collider2D* b = eb.c;

@@ -35,6 +35,19 @@ class Physics2D {
     sweepDirty_ = true;
   }
 
+  // Whether areas on two layers make contacts with each other (all pairs do by default), as a
+  // sensor that only cares about bodies need not be told about other sensors.
+  void SetLayerPairContacts(int a, int b, bool on) {
+    uint32_t bitB = 1u << (b & 31), bitA = 1u << (a & 31);
+    if (on) {
+      pairMask_[a & 31] |= bitB;
+      pairMask_[b & 31] |= bitA;
+    } else {
+      pairMask_[a & 31] &= ~bitB;
+      pairMask_[b & 31] &= ~bitA;
+    }
+  }
+
   // Engine side.
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);
@@ -57,12 +70,18 @@ class Physics2D {
   static void NotifyExit(Collider2D* a, Collider2D* b);
   std::vector<Collider2D*> colliders_;
   uint32_t contactMask_ = 0xFFFFFFFFu;
+  uint32_t pairMask_[32] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   std::vector<Pair> contacts_;  // sorted
   struct Entry {
     Collider2D* c;
     Rect b;
     uint64_t id;
     bool trigger;
+    int layer;
   };
   std::vector<Entry> entries_;  // in x order, kept between steps
   bool sweepDirty_ = true;
