@@ -81,6 +81,30 @@ TEST_F(PhysicsTest, HidingAnAreaEndsItsContacts) {
   EXPECT_EQ(log->events, (std::vector<std::string>{"enter:guest", "exit:guest"}));
 }
 
+TEST_F(PhysicsTest, LayerPairsAndLayersCanBeKeptOutOfContacts) {
+  struct Case {
+    int layerA, layerB;
+    bool contact;
+  };
+  for (Case c : {Case{9, 9, false}, Case{9, 0, true}, Case{8, 0, false}, Case{0, 0, true}}) {
+    Engine e;
+    e.physics().SetLayerPairContacts(9, 9, false);
+    e.physics().SetLayerContacts(8, false);
+    auto make = [&](const char* name, int layer) {
+      GameObject* o = e.CreateObject(name, nullptr, false);
+      o->SetLayer(layer);
+      auto* b = o->AddComponent<BoxCollider2D>();
+      b->isTrigger = true;
+      o->SetActive(true);
+      return o;
+    };
+    auto* log = make("a", c.layerA)->AddComponent<ContactLog>();
+    make("b", c.layerB);
+    e.Step(0.02);
+    EXPECT_EQ(!log->events.empty(), c.contact) << c.layerA << "/" << c.layerB;
+  }
+}
+
 TEST_F(PhysicsTest, TwoSolidAreasDoNotMakeContacts) {
   GameObject* a = Box("a", {0, 0, 0}, {2, 2});
   auto* log = a->AddComponent<ContactLog>();
