@@ -240,8 +240,11 @@ void BuildLook(Engine& e, GameObject& root, const json& look) {
   g->sr_eye = part("eye", "guest/eye", {0, 1.02f, 0}, {0.8f, 0.8f}, Color::White());
   g->sr_lefthand = part("lefthand", "guest/hand", {-0.36f, 0.42f, 0}, {0.25f, 0.25f}, skin);
   g->sr_righthand = part("righthand", "guest/hand", {0.36f, 0.42f, 0}, {0.25f, 0.25f}, skin);
-  // Hair is part of the back-of-head picture; the front picture is tinted by the skin.
-  (void)hair;
+  g->headFrontColor = skin;
+  g->headBackColor = hair;
+  // Looks differ in build as well as colours.
+  float height = look.value("height", 1.0f), width = look.value("width", 1.0f);
+  visual->transform().SetLocalScale({width, height, 1});
   g->sp_forwardHead = "guest/head_front";
   g->sp_backHead = "guest/head_back";
   g->sp_forwardBody = "guest/body_front";

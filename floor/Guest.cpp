@@ -94,7 +94,10 @@ void Guest::ResetData() {
 
 void Guest::SetSRLayer(int layer, bool isForward) {
   thisLayer = layer;
-  if (SpriteRenderer* h = sr_head.Get()) h->sprite = isForward ? sp_forwardHead : sp_backHead;
+  if (SpriteRenderer* h = sr_head.Get()) {
+    h->sprite = isForward ? sp_forwardHead : sp_backHead;
+    h->color = isForward ? headFrontColor : headBackColor;
+  }
   if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
   ShowRenderer(sr_cloth, isForward);
   ShowRenderer(sr_eye, isForward);

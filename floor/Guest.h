@@ -34,6 +34,8 @@ class Guest : public Component {
   Ref<Animator> ani;
   Ref<SpriteRenderer> sr_head, sr_body, sr_cloth, sr_eye, sr_lefthand, sr_righthand;
   std::string sp_forwardHead, sp_forwardBody, sp_backHead, sp_backBody;
+  // The head's tint seen from the front (skin) and from behind (hair); part of the look.
+  Color headFrontColor = Color::White(), headBackColor = Color::White();
   Ref<GameObject> iceCream;  // the carried ice-cream; its renderer shows the kind
   Ref<GameObject> dontBuy;   // the refusal bubble
   Ref<SpriteRenderer> iceSprite;
