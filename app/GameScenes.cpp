@@ -120,11 +120,24 @@ void BuildLoading(Engine& engine, Scene&) {
   GameScenes::CreatePersistent(engine);
   MakeCamera(engine);
   GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
+  GameObject* splash = engine.CreateObject("splash", canvas, false);
+  splash->AddComponent<RectTransform>()->Stretch();
+  splash->AddComponent<Image>()->sprite = "ui/loading";
+  GameObject* title = engine.CreateObject("title", splash);
+  auto* titleRect = title->AddComponent<RectTransform>();
+  titleRect->SetAnchors({0.5f, 0.673f}, {0.5f, 0.673f});
+  titleRect->sizeDelta = {420, 80};
+  auto* titleText = title->AddComponent<Text>();
+  titleText->text = "Pelvora";
+  titleText->fontSize = 46;
+  titleText->bold = true;
+  titleText->color = {0.45f, 0.25f, 0.2f, 1};
+  splash->SetActive(true);
+  // The cover starts clear over the splash and darkens it before the game scene comes in.
   GameObject* cover = engine.CreateObject("zhegai", canvas, false);
   cover->AddComponent<RectTransform>()->Stretch();
   auto* img = cover->AddComponent<Image>();
-  img->sprite = "ui/loading";
-  img->color = {1, 1, 1, 0};
+  img->color = {0, 0, 0, 0};
   cover->SetActive(true);
   GameObject* ctrl = engine.CreateObject("LoadingManager", nullptr, false);
   ctrl->AddComponent<LoadingManager>()->zhegai = img;
