@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -54,8 +55,21 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
     o.saveFile = args[2];
     i = 3;
   }
+  // Options that take a text as it stands.
+  const std::pair<const char*, std::string Options::*> texts[] = {{"--data-dir", &Options::dataDir},
+                                                                  {"--lang", &Options::lang},
+                                                                  {"--screenshot", &Options::screenshot},
+                                                                  {"--font", &Options::font},
+                                                                  {"--resources", &Options::resources}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
+    auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });
+    if (text != std::end(texts)) {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      o.*(text->second) = *v;
+      continue;
+    }
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--realtime") {
@@ -75,10 +89,6 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
         return std::nullopt;
       }
       o.seconds = d;
-    } else if (a == "--data-dir") {
-      auto v = need(a);
-      if (!v) return std::nullopt;
-      o.dataDir = *v;
     } else if (a == "--seed") {
       auto v = need(a);
       if (!v) return std::nullopt;
@@ -89,10 +99,6 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
         return std::nullopt;
       }
       o.seed = s;
-    } else if (a == "--lang") {
-      auto v = need(a);
-      if (!v) return std::nullopt;
-      o.lang = *v;
     } else if (a == "--window") {
       auto v = need(a);
       if (!v) return std::nullopt;
@@ -105,10 +111,6 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       }
       o.windowWidth = w;
       o.windowHeight = h;
-    } else if (a == "--screenshot") {
-      auto v = need(a);
-      if (!v) return std::nullopt;
-      o.screenshot = *v;
     } else if (a == "--screenshot-every") {
       auto v = need(a);
       if (!v) return std::nullopt;
@@ -121,14 +123,6 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       if (!dir) return std::nullopt;
       o.screenshotEvery = d;
       o.screenshotDir = *dir;
-    } else if (a == "--font") {
-      auto v = need(a);
-      if (!v) return std::nullopt;
-      o.font = *v;
-    } else if (a == "--resources") {
-      auto v = need(a);
-      if (!v) return std::nullopt;
-      o.resources = *v;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

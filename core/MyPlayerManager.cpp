@@ -166,32 +166,29 @@ void MyPlayerManager::UpdateShop(int addLevel) {
   Raise("UpdateUILevel");
 }
 
-void MyPlayerManager::UpdateTreasuryLevel(int addLevel) {
+void MyPlayerManager::UpdateFacilityLevel(int addLevel, int& level, std::string_view levelKey, int& best,
+                                          std::string_view bestKey, const char* setEvent, const char* infoEvent) {
   KeyValueStore& s = engine().store();
   if (addLevel > 0) SourceBase::Play("Upgrade");
-  TreasuryLevel += addLevel;
-  if (A_BossLevel < TreasuryLevel) {
-    A_BossLevel = TreasuryLevel;
-    s.SetInt(K::kBossLevel, A_BossLevel);
+  level += addLevel;
+  if (best < level) {
+    best = level;
+    s.SetInt(bestKey, best);
     AchievementRefresh();
   }
-  s.SetInt(K::kTreasuryLevel, TreasuryLevel);
-  Raise("SetTreasuryLevel");
-  Raise("UpdateTreasuryinfo");
+  s.SetInt(levelKey, level);
+  Raise(setEvent);
+  Raise(infoEvent);
+}
+
+void MyPlayerManager::UpdateTreasuryLevel(int addLevel) {
+  UpdateFacilityLevel(addLevel, TreasuryLevel, K::kTreasuryLevel, A_BossLevel, K::kBossLevel, "SetTreasuryLevel",
+                      "UpdateTreasuryinfo");
 }
 
 void MyPlayerManager::UpdateFlyingCarLevel(int addLevel) {
-  KeyValueStore& s = engine().store();
-  if (addLevel > 0) SourceBase::Play("Upgrade");
-  FlyingCarLevel += addLevel;
-  if (A_FlyCatLevel < FlyingCarLevel) {
-    A_FlyCatLevel = FlyingCarLevel;
-    s.SetInt(K::kFlyCatLevel, A_FlyCatLevel);
-    AchievementRefresh();
-  }
-  s.SetInt(K::kFlyingCarLevel, FlyingCarLevel);
-  Raise("SetFlyingCarLevel");
-  Raise("UpdateFlyingCatinfo");
+  UpdateFacilityLevel(addLevel, FlyingCarLevel, K::kFlyingCarLevel, A_FlyCatLevel, K::kFlyCatLevel,
+                      "SetFlyingCarLevel", "UpdateFlyingCatinfo");
 }
 
 void MyPlayerManager::UpdateSecurityLevel(int addLevel) {
@@ -257,29 +254,16 @@ bool MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
   return true;
 }
 
-void MyPlayerManager::UpdateGuestNum(int addNum) {
-  A_GuestNum += addNum;
-  engine().store().SetInt(K::kGuestNum, A_GuestNum);
+void MyPlayerManager::AddToCounter(int& counter, std::string_view key, int addNum) {
+  counter += addNum;
+  engine().store().SetInt(key, counter);
   AchievementRefresh();
 }
 
-void MyPlayerManager::UpdateClickDoor(int addNum) {
-  A_ClickDoor += addNum;
-  engine().store().SetInt(K::kClickDoor, A_ClickDoor);
-  AchievementRefresh();
-}
-
-void MyPlayerManager::UpdateAccelerate(int addNum) {
-  A_Accelerate += addNum;
-  engine().store().SetInt(K::kAccelerate, A_Accelerate);
-  AchievementRefresh();
-}
-
-void MyPlayerManager::UpdateWatchTime(int addNum) {
-  A_WatchTime += addNum;
-  engine().store().SetInt(K::kWatchTime, A_WatchTime);
-  AchievementRefresh();
-}
+void MyPlayerManager::UpdateGuestNum(int addNum) { AddToCounter(A_GuestNum, K::kGuestNum, addNum); }
+void MyPlayerManager::UpdateClickDoor(int addNum) { AddToCounter(A_ClickDoor, K::kClickDoor, addNum); }
+void MyPlayerManager::UpdateAccelerate(int addNum) { AddToCounter(A_Accelerate, K::kAccelerate, addNum); }
+void MyPlayerManager::UpdateWatchTime(int addNum) { AddToCounter(A_WatchTime, K::kWatchTime, addNum); }
 
 float MyPlayerManager::OfflineRewardGold() {
   // The moment of leaving is kept in whole seconds; measuring from a fractional now would pay

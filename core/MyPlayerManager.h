@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/AchievementInfo.h"
@@ -89,6 +90,11 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
 
  private:
   float ShopExpAt(int level) const;
+  // A facility level with its highest-reached achievement counter and its two refresh events.
+  void UpdateFacilityLevel(int addLevel, int& level, std::string_view levelKey, int& best, std::string_view bestKey,
+                           const char* setEvent, const char* infoEvent);
+  // One of the achievement counts: add, store under its field's name, refresh the bar.
+  void AddToCounter(int& counter, std::string_view key, int addNum);
   void AchievementRefresh() {
     if (onAchievementRefresh) onAchievementRefresh();
   }
