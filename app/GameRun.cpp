@@ -156,8 +156,8 @@ int GameRun::Play(const Options& o) {
         std::fprintf(stderr, "pelvora: %s\n", balance->loadError().c_str());
         return 1;
       }
-      if (auto* p = engine.FindObjectOfType<MyPlayerManager>(); p && !p->designerDataError.empty()) {
-        std::fprintf(stderr, "pelvora: %s\n", p->designerDataError.c_str());
+      if (auto* p = engine.FindObjectOfType<MyPlayerManager>(); p && !p->designerDataError().empty()) {
+        std::fprintf(stderr, "pelvora: %s\n", p->designerDataError().c_str());
         return 1;
       }
     }

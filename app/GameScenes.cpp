@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/GameManager.h"
 #include "core/LoadingManager.h"
 #include "core/MusicBase.h"
@@ -51,7 +52,7 @@ GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
   panel->AddComponent<RectTransform>()->Stretch();
   auto* img = panel->AddComponent<Image>();
   img->color = {0, 0, 0, 0.55f};
-  panel->AddComponent<Button>()->AddListener([] { EventManager::TriggerEvent("CloseMenu"); });
+  panel->AddComponent<Button>()->AddListener([] { EventManager::TriggerEvent(Events::kCloseMenu); });
   return panel;
 }
 

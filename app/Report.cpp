@@ -18,24 +18,24 @@ std::string Report::ProgressLine(Engine& engine) {
     j["error"] = "the progress was not loaded";
     return j.dump();
   }
-  j["coins"] = p->coinFloat;
-  j["gold"] = p->Gold;
-  j["shopLevel"] = p->shopLevel;
-  j["shopExp"] = p->shopExp;
-  j["shopMaxExp"] = p->shopMaxExp;
-  j["avgCoin"] = p->avgCoin;
-  j["treasuryLevel"] = p->TreasuryLevel;
-  j["courierLevel"] = p->FlyingCarLevel;
-  j["securityLevel"] = p->SecurityLevel;
-  j["couriers"] = p->FlyCatNum;
-  j["counterLevels"] = p->WorkbenchLevel;
-  j["kindLevels"] = p->CommodityLevel;
-  j["isDouble"] = p->isDouble;
-  j["achievements"] = {{"A_allCoin", p->A_allCoin},       {"A_UnclockWork", p->A_UnclockWork},
-                       {"A_UnclockIce", p->A_UnclockIce}, {"A_BossLevel", p->A_BossLevel},
-                       {"A_WorkLevel", p->A_WorkLevel},   {"A_FlyCatLevel", p->A_FlyCatLevel},
-                       {"A_GuestNum", p->A_GuestNum},     {"A_ClickDoor", p->A_ClickDoor},
-                       {"A_Accelerate", p->A_Accelerate}, {"A_WatchTime", p->A_WatchTime}};
+  j["coins"] = p->coinFloat();
+  j["gold"] = p->Gold();
+  j["shopLevel"] = p->shopLevel();
+  j["shopExp"] = p->shopExp();
+  j["shopMaxExp"] = p->shopMaxExp();
+  j["avgCoin"] = p->avgCoin();
+  j["treasuryLevel"] = p->TreasuryLevel();
+  j["courierLevel"] = p->FlyingCarLevel();
+  j["securityLevel"] = p->SecurityLevel();
+  j["couriers"] = p->FlyCatNum();
+  j["counterLevels"] = p->WorkbenchLevel();
+  j["kindLevels"] = p->CommodityLevel();
+  j["isDouble"] = p->isDouble();
+  j["achievements"] = {{"A_allCoin", p->A_allCoin()},       {"A_UnclockWork", p->A_UnclockWork()},
+                       {"A_UnclockIce", p->A_UnclockIce()}, {"A_BossLevel", p->A_BossLevel()},
+                       {"A_WorkLevel", p->A_WorkLevel()},   {"A_FlyCatLevel", p->A_FlyCatLevel()},
+                       {"A_GuestNum", p->A_GuestNum()},     {"A_ClickDoor", p->A_ClickDoor()},
+                       {"A_Accelerate", p->A_Accelerate()}, {"A_WatchTime", p->A_WatchTime()}};
   if (MapManager* map = MapManager::instance) {
     nlohmann::ordered_json floor;
     std::vector<float> piles, loads;

@@ -28,7 +28,7 @@ void EventManager::OnDestroy() {
   if (gKnown.Get() == this) gKnown = nullptr;
 }
 
-EventManager::ListenerId EventManager::StartListening(const std::string& eventName, Listener listener,
+EventManager::ListenerId EventManager::StartListening(EventName eventName, Listener listener,
                                                       Component* owner) {
   EventManager* bus = Instance();
   if (!bus) return 0;
@@ -37,14 +37,14 @@ EventManager::ListenerId EventManager::StartListening(const std::string& eventNa
   entry->listener = std::move(listener);
   entry->hasOwner = owner != nullptr;
   if (owner) entry->owner = owner->Life();
-  bus->eventDictionary_[eventName].push_back(entry);
+  bus->eventDictionary_[std::string(eventName.text())].push_back(entry);
   return entry->id;
 }
 
-void EventManager::StopListening(const std::string& eventName, ListenerId id) {
+void EventManager::StopListening(EventName eventName, ListenerId id) {
   EventManager* bus = gKnown.Get();
   if (!bus) return;
-  auto it = bus->eventDictionary_.find(eventName);
+  auto it = bus->eventDictionary_.find(eventName.text());
   if (it == bus->eventDictionary_.end()) return;
   for (auto& e : it->second) {
     if (e->id == id) {
@@ -54,13 +54,13 @@ void EventManager::StopListening(const std::string& eventName, ListenerId id) {
   }
 }
 
-void EventManager::TriggerEvent(const std::string& eventName, EventInfo* info) {
+void EventManager::TriggerEvent(EventName eventName, EventInfo* info) {
   EventManager* bus = Instance();
   if (bus) bus->Raise(eventName, info);
 }
 
-void EventManager::Raise(const std::string& eventName, EventInfo* info) {
-  auto it = eventDictionary_.find(eventName);
+void EventManager::Raise(EventName eventName, EventInfo* info) {
+  auto it = eventDictionary_.find(eventName.text());
   if (it == eventDictionary_.end()) return;
   // Listeners added during this raise wait for the next one.
   List& list = it->second;
@@ -88,8 +88,8 @@ void EventManager::Raise(const std::string& eventName, EventInfo* info) {
   }
 }
 
-size_t EventManager::ListenerCount(const std::string& eventName) const {
-  auto it = eventDictionary_.find(eventName);
+size_t EventManager::ListenerCount(EventName eventName) const {
+  auto it = eventDictionary_.find(eventName.text());
   if (it == eventDictionary_.end()) return 0;
   return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](auto& e) { return !e->removed; }));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/EventInfo.h"
+#include "core/EventName.h"
 #include "platform/Component.h"
 
 namespace pelvora {
@@ -24,13 +25,14 @@ class EventManager : public Component {
   // has none (and searches again next time).
   static EventManager* Instance();
 
+  // Names are the constants of core/Events.h.
   // Appends a listener. With an owner, the listener ends when the owner is destroyed.
-  static ListenerId StartListening(const std::string& eventName, Listener listener, Component* owner = nullptr);
-  static void StopListening(const std::string& eventName, ListenerId id);
+  static ListenerId StartListening(EventName eventName, Listener listener, Component* owner = nullptr);
+  static void StopListening(EventName eventName, ListenerId id);
   // Runs the name's listeners with the record (which may be null); a name nobody listens to does nothing.
-  static void TriggerEvent(const std::string& eventName, EventInfo* info = nullptr);
+  static void TriggerEvent(EventName eventName, EventInfo* info = nullptr);
 
-  size_t ListenerCount(const std::string& eventName) const;
+  size_t ListenerCount(EventName eventName) const;
   // How many raises are running now (1 inside a listener of a raise that no listener made).
   int raiseDepth() const { return raiseDepth_; }
   void OnDestroy() override;
@@ -44,7 +46,7 @@ class EventManager : public Component {
     bool removed = false;
   };
   using List = std::vector<std::shared_ptr<Entry>>;
-  void Raise(const std::string& eventName, EventInfo* info);
+  void Raise(EventName eventName, EventInfo* info);
   std::map<std::string, List, std::less<>> eventDictionary_;
   ListenerId nextId_ = 1;
   int raiseDepth_ = 0;

@@ -1,6 +1,7 @@
 #include "core/GameManager.h"
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MusicBase.h"
 #include "core/MyPlayerManager.h"
 #include "core/PanelLoader.h"
@@ -32,7 +33,7 @@ void LoadPanel(Ref<GameObject>& panel) {
 
 void GameManager::Start() {
   if (MusicBase::instance) MusicBase::instance->PlaySound("GameBgm");
-  EventManager::StartListening("CloseMenu", [this](EventInfo* info) { OnClose(info); }, this);
+  EventManager::StartListening(Events::kCloseMenu, [this](EventInfo* info) { OnClose(info); }, this);
   for (Ref<GameObject>* panel : {&panel_UpgradeTreasury, &panel_CommodityUpgrade, &panel_SucurityUpgrade,
                                  &panel_WorkbenchUpgrade, &panel_CashTruckUpgrade, &panel_IceCreamKind,
                                  &panel_Achievenment, &panel_OfflineReward, &panel_Shop}) {
@@ -51,34 +52,34 @@ void GameManager::OnClose(EventInfo*) {
   }
 }
 
-void GameManager::Open(Ref<GameObject>& panel, const char* event) {
+void GameManager::Open(Ref<GameObject>& panel, std::optional<EventName> event) {
   OnClose(nullptr);
-  if (event) EventManager::TriggerEvent(event);
+  if (event) EventManager::TriggerEvent(*event);
   if (GameObject* p = panel.Get()) p->SetActive(true);
   SourceBase::Play("OpenPanel");
 }
 
 void GameManager::ClickTreasury() {
   Log::Info("点击金库升级按钮");
-  Open(panel_UpgradeTreasury, "UpdateTreasuryinfo");
+  Open(panel_UpgradeTreasury, Events::kUpdateTreasuryinfo);
   TutorialFlags::isTutorialTes = false;
 }
 
 void GameManager::ClickFlying() {
   Log::Info("运钞车升级按钮");
-  Open(panel_CashTruckUpgrade, "UpdateFlyingCatinfo");
+  Open(panel_CashTruckUpgrade, Events::kUpdateFlyingCatinfo);
   TutorialFlags::isTutorialFly = false;
 }
 
-void GameManager::ClickSucurity() { Open(panel_SucurityUpgrade, nullptr); }
-void GameManager::ClickWorkbench() { Open(panel_WorkbenchUpgrade, nullptr); }
-void GameManager::ClickAchievement() { Open(panel_Achievenment, "UpdateAchievementItem"); }
-void GameManager::ClickSetting() { Open(panel_Setting, nullptr); }
-void GameManager::ClickShop() { Open(panel_Shop, "SetShopItemInfo"); }
-void GameManager::ClickUserProtocol() { Open(panel_UserProtocol, nullptr); }
+void GameManager::ClickSucurity() { Open(panel_SucurityUpgrade, std::nullopt); }
+void GameManager::ClickWorkbench() { Open(panel_WorkbenchUpgrade, std::nullopt); }
+void GameManager::ClickAchievement() { Open(panel_Achievenment, Events::kUpdateAchievementItem); }
+void GameManager::ClickSetting() { Open(panel_Setting, std::nullopt); }
+void GameManager::ClickShop() { Open(panel_Shop, Events::kSetShopItemInfo); }
+void GameManager::ClickUserProtocol() { Open(panel_UserProtocol, std::nullopt); }
 
 void GameManager::ClickOfflineReward() {
-  Open(panel_OfflineReward, nullptr);
+  Open(panel_OfflineReward, std::nullopt);
   if (GameObject* p = panel_OfflineReward.Get()) {
     if (auto* loader = p->GetComponent<PanelLoader>()) loader->OnShown();
   }
@@ -125,16 +126,8 @@ void GameManager::Update() {
 
 void GameManager::OnApplicationPause(bool paused) {
   if (paused) return;
-  auto* progress = MyPlayerManager::Instance();
-  auto left = LocalDateTime::Parse(progress->lastTimeGetReward);
-  if (!left) {
-    Log::Error("The moment of leaving cannot be read; no offline reward is offered.");
-    return;
-  }
-  // The moment of leaving is kept in whole seconds; measure against now in the same precision,
-  // so exactly a minute away is not "more than a minute".
-  LocalDateTime now = *LocalDateTime::Parse(engine().Now().ToText());
-  if (now.SecondsSince(*left) > 60) ClickOfflineReward();
+  // Whole seconds on both sides, so exactly a minute away is not "more than a minute".
+  if (MyPlayerManager::Instance()->SecondsAway() > 60) ClickOfflineReward();
 }
 
 Routine GameManager::GenerateFlyPig() {

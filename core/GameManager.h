@@ -2,9 +2,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/EventInfo.h"
+#include "core/EventName.h"
 #include "platform/Component.h"
 #include "platform/Physics2D.h"
 #include "platform/Ref.h"
@@ -52,7 +54,7 @@ class GameManager : public Component {
  private:
   Routine GenerateFlyPig();
   Routine IE_Tutorial();
-  void Open(Ref<GameObject>& panel, const char* event);
+  void Open(Ref<GameObject>& panel, std::optional<EventName> event);
 };
 
 }  // namespace pelvora

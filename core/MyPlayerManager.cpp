@@ -1,6 +1,9 @@
 #include "core/MyPlayerManager.h"
 
+#include <cmath>
+
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
@@ -12,7 +15,7 @@ namespace {
 
 namespace K = StoreKeys;
 
-void Raise(const char* name) { EventManager::TriggerEvent(name); }
+void Raise(EventName name) { EventManager::TriggerEvent(name); }
 
 
 // A stored moment that does not parse reads as `fallback` with an error, rather than failing the
@@ -32,80 +35,84 @@ float MyPlayerManager::ShopExpAt(int level) const {
 
 void MyPlayerManager::LoadAchievement() {
   KeyValueStore& s = engine().store();
-  A_allCoin = s.GetFloat(K::kAllCoin, 0);
-  A_UnclockWork = s.GetInt(K::kUnclockWork, 1);
-  A_UnclockIce = s.GetInt(K::kUnclockIce, 1);
-  A_BossLevel = s.GetInt(K::kBossLevel, 1);
-  A_WorkLevel = s.GetInt(K::kWorkLevel, 1);
-  A_FlyCatLevel = s.GetInt(K::kFlyCatLevel, 1);
-  A_GuestNum = s.GetInt(K::kGuestNum, 0);
-  A_ClickDoor = s.GetInt(K::kClickDoor, 0);
-  A_Accelerate = s.GetInt(K::kAccelerate, 0);
-  A_WatchTime = s.GetInt(K::kWatchTime, 0);
+  A_allCoin_ = s.GetFloat(K::kAllCoin, 0);
+  A_UnclockWork_ = s.GetInt(K::kUnclockWork, 1);
+  A_UnclockIce_ = s.GetInt(K::kUnclockIce, 1);
+  A_BossLevel_ = s.GetInt(K::kBossLevel, 1);
+  A_WorkLevel_ = s.GetInt(K::kWorkLevel, 1);
+  A_FlyCatLevel_ = s.GetInt(K::kFlyCatLevel, 1);
+  A_GuestNum_ = s.GetInt(K::kGuestNum, 0);
+  A_ClickDoor_ = s.GetInt(K::kClickDoor, 0);
+  A_Accelerate_ = s.GetInt(K::kAccelerate, 0);
+  A_WatchTime_ = s.GetInt(K::kWatchTime, 0);
 }
 
 void MyPlayerManager::Start() {
   KeyValueStore& s = engine().store();
   std::string error;
   if (auto kinds = IceCreamInfo::Load(error)) {
-    iceCream = std::move(*kinds);
+    iceCream_ = std::move(*kinds);
   } else {
-    designerDataError = error;
+    designerDataError_ = error;
     Log::Error(error);
   }
   if (auto list = AchievementInfo::Load(error)) {
-    achievement = std::move(*list);
+    achievement_ = std::move(*list);
   } else {
-    designerDataError = error;
+    designerDataError_ = error;
     Log::Error(error);
   }
   LoadAchievement();
 
-  CommodityLevel = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
-  if (!CommodityLevel.empty() && CommodityLevel[0] < 0) {
-    CommodityLevel[0] = 0;
-    ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel);
+  CommodityLevel_ = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
+  if (!CommodityLevel_.empty() && CommodityLevel_[0] < 0) {
+    CommodityLevel_[0] = 0;
+    ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel_);
   }
-  WorkbenchLevel = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
-  if (!WorkbenchLevel.empty() && WorkbenchLevel[0] <= 0) {
-    WorkbenchLevel[0] = 1;
-    ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel);
+  WorkbenchLevel_ = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
+  if (!WorkbenchLevel_.empty() && WorkbenchLevel_[0] <= 0) {
+    WorkbenchLevel_[0] = 1;
+    ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel_);
   }
-  UnclockWorkbenchNum = 0;
-  for (int lv : WorkbenchLevel) UnclockWorkbenchNum += lv >= 1;
-  if (A_UnclockWork < UnclockWorkbenchNum) {
-    A_UnclockWork = UnclockWorkbenchNum;
-    s.SetInt(K::kUnclockWork, A_UnclockWork);
+  UnclockWorkbenchNum_ = 0;
+  for (int lv : WorkbenchLevel_) UnclockWorkbenchNum_ += lv >= 1;
+  if (A_UnclockWork_ < UnclockWorkbenchNum_) {
+    A_UnclockWork_ = UnclockWorkbenchNum_;
+    s.SetInt(K::kUnclockWork, A_UnclockWork_);
   }
 
-  shopLevel = s.GetInt(K::kShopLevel, 1);
-  shopExp = s.GetFloat(K::kShopExp, 0);
-  shopMaxExp = ShopExpAt(shopLevel);
+  shopLevel_ = s.GetInt(K::kShopLevel, 1);
+  shopExp_ = s.GetFloat(K::kShopExp, 0);
+  shopMaxExp_ = ShopExpAt(shopLevel_);
 
-  avgCoin = s.GetFloat(K::kAvgCoin, 1);
-  TreasuryLevel = s.GetInt(K::kTreasuryLevel, 1);
-  FlyingCarLevel = s.GetInt(K::kFlyingCarLevel, 1);
-  SecurityLevel = s.GetInt(K::kSecurityLevel, 1);
-  FlyCatNum = s.GetInt(K::kFlyCatNum, 1);
-  coinFloat = s.GetFloat(K::kCoinFloat, 100);
+  avgCoin_ = s.GetFloat(K::kAvgCoin, 1);
+  TreasuryLevel_ = s.GetInt(K::kTreasuryLevel, 1);
+  FlyingCarLevel_ = s.GetInt(K::kFlyingCarLevel, 1);
+  SecurityLevel_ = s.GetInt(K::kSecurityLevel, 1);
+  FlyCatNum_ = s.GetInt(K::kFlyCatNum, 1);
+  coinFloat_ = s.GetFloat(K::kCoinFloat, 100);
 
   LocalDateTime now = engine().Now();
-  endDoubleTime = s.GetString(K::kEndDoubleTime, now.ToText());
-  Gold = s.GetFloat(K::kGold, 1);
-  lastTimeGetReward = s.GetString(K::kLastTimeGetReward, now.ToText());
+  endDoubleTime_ = s.GetString(K::kEndDoubleTime, now.ToText());
+  Gold_ = s.GetFloat(K::kGold, 1);
+  lastTimeGetReward_ = s.GetString(K::kLastTimeGetReward, now.ToText());
 
-  if (auto end = LocalDateTime::Parse(endDoubleTime)) {
-    isDouble = !(now > *end);
+  if (auto end = LocalDateTime::Parse(endDoubleTime_)) {
+    isDouble_ = !(now > *end);
   } else {
-    Log::Error("The stored moment endDoubleTime (\"" + endDoubleTime + "\") is not a date and time; no double income.");
-    isDouble = false;
+    Log::Error("The stored moment endDoubleTime (\"" + endDoubleTime_ + "\") is not a date and time; no double income.");
+    isDouble_ = false;
   }
   // A fresh start has no stored end: "now" is not later than itself, which would start a
   // double income nobody bought; the moment of loading is the end, already reached.
-  if (!s.HasKey(K::kEndDoubleTime)) isDouble = false;
-  if (!LocalDateTime::Parse(lastTimeGetReward)) lastTimeGetReward = now.ToText();
+  if (!s.HasKey(K::kEndDoubleTime)) isDouble_ = false;
+  if (!LocalDateTime::Parse(lastTimeGetReward_)) {
+    Log::Error("The stored moment lastTimeGetReward (\"" + lastTimeGetReward_ +
+               "\") is not a date and time; using now, no time away.");
+    lastTimeGetReward_ = now.ToText();
+  }
 
-  CommodityIsUpgrade = s.GetInt(K::kCommodityIsUpgrade, -1) >= 0;
+  CommodityIsUpgrade_ = s.GetInt(K::kCommodityIsUpgrade, -1) >= 0;
   started_ = true;
 }
 
@@ -114,8 +121,8 @@ void MyPlayerManager::Update() {
 }
 
 void MyPlayerManager::SaveLeaveTime() {
-  lastTimeGetReward = engine().Now().ToText();
-  engine().store().SetString(K::kLastTimeGetReward, lastTimeGetReward);
+  lastTimeGetReward_ = engine().Now().ToText();
+  engine().store().SetString(K::kLastTimeGetReward, lastTimeGetReward_);
   engine().store().Flush();
 }
 
@@ -127,47 +134,48 @@ void MyPlayerManager::OnApplicationQuit() { SaveLeaveTime(); }
 
 void MyPlayerManager::UpdateCoin(float addCoin) {
   KeyValueStore& s = engine().store();
-  coinFloat += addCoin;
+  coinFloat_ += addCoin;
   if (addCoin > 0) {
-    A_allCoin += addCoin;
-    s.SetFloat(K::kAllCoin, A_allCoin);
+    A_allCoin_ += addCoin;
+    s.SetFloat(K::kAllCoin, A_allCoin_);
     AchievementRefresh();
   }
-  s.SetFloat(K::kCoinFloat, coinFloat);
-  for (const char* e : {"SetCoinFloat", "UpdateCommodity", "SetWorkbench", "UpdateUICoin", "UpdateFlyingCatinfo",
-                        "UpdateTreasuryinfo", "UpdateWorkbenchinfo", "SetFlyingCarLevel", "SetTreasuryLevel",
-                        "SetSecurityLevel", "SetShopItemInfo"}) {
+  s.SetFloat(K::kCoinFloat, coinFloat_);
+  for (EventName e : {Events::kSetCoinFloat, Events::kUpdateCommodity, Events::kSetWorkbench, Events::kUpdateUICoin,
+                      Events::kUpdateFlyingCatinfo, Events::kUpdateTreasuryinfo, Events::kUpdateWorkbenchinfo,
+                      Events::kSetFlyingCarLevel, Events::kSetTreasuryLevel, Events::kSetSecurityLevel,
+                      Events::kSetShopItemInfo}) {
     Raise(e);
   }
 }
 
 void MyPlayerManager::UpdateGold(float addNum) {
-  Gold += addNum;
-  engine().store().SetFloat(K::kGold, Gold);
-  Raise("UpdateUICoin");
-  Raise("SetShopItemInfo");
+  Gold_ += addNum;
+  engine().store().SetFloat(K::kGold, Gold_);
+  Raise(Events::kUpdateUICoin);
+  Raise(Events::kSetShopItemInfo);
 }
 
 void MyPlayerManager::UpdateExp(float add) {
   if (!(add > 0)) return;
-  shopExp = std::min(shopMaxExp, shopExp + add);
-  engine().store().SetFloat(K::kShopExp, shopExp);
-  Raise("UpdateUILevel");
+  shopExp_ = std::min(shopMaxExp_, shopExp_ + add);
+  engine().store().SetFloat(K::kShopExp, shopExp_);
+  Raise(Events::kUpdateUILevel);
 }
 
 void MyPlayerManager::UpdateShop(int addLevel) {
   KeyValueStore& s = engine().store();
-  shopLevel += addLevel;
-  shopExp = 0;
-  s.SetInt(K::kShopLevel, shopLevel);
+  shopLevel_ += addLevel;
+  shopExp_ = 0;
+  s.SetInt(K::kShopLevel, shopLevel_);
   // The reset is stored with the level, so a restart cannot bring back spent experience.
-  s.SetFloat(K::kShopExp, shopExp);
-  shopMaxExp = ShopExpAt(shopLevel);
-  Raise("UpdateUILevel");
+  s.SetFloat(K::kShopExp, shopExp_);
+  shopMaxExp_ = ShopExpAt(shopLevel_);
+  Raise(Events::kUpdateUILevel);
 }
 
 void MyPlayerManager::UpdateFacilityLevel(int addLevel, int& level, std::string_view levelKey, int& best,
-                                          std::string_view bestKey, const char* setEvent, const char* infoEvent) {
+                                          std::string_view bestKey, EventName setEvent, EventName infoEvent) {
   KeyValueStore& s = engine().store();
   if (addLevel > 0) SourceBase::Play("Upgrade");
   level += addLevel;
@@ -182,21 +190,21 @@ void MyPlayerManager::UpdateFacilityLevel(int addLevel, int& level, std::string_
 }
 
 void MyPlayerManager::UpdateTreasuryLevel(int addLevel) {
-  UpdateFacilityLevel(addLevel, TreasuryLevel, K::kTreasuryLevel, A_BossLevel, K::kBossLevel, "SetTreasuryLevel",
-                      "UpdateTreasuryinfo");
+  UpdateFacilityLevel(addLevel, TreasuryLevel_, K::kTreasuryLevel, A_BossLevel_, K::kBossLevel,
+                      Events::kSetTreasuryLevel, Events::kUpdateTreasuryinfo);
 }
 
 void MyPlayerManager::UpdateFlyingCarLevel(int addLevel) {
-  UpdateFacilityLevel(addLevel, FlyingCarLevel, K::kFlyingCarLevel, A_FlyCatLevel, K::kFlyCatLevel,
-                      "SetFlyingCarLevel", "UpdateFlyingCatinfo");
+  UpdateFacilityLevel(addLevel, FlyingCarLevel_, K::kFlyingCarLevel, A_FlyCatLevel_, K::kFlyCatLevel,
+                      Events::kSetFlyingCarLevel, Events::kUpdateFlyingCatinfo);
 }
 
 void MyPlayerManager::UpdateSecurityLevel(int addLevel) {
   if (addLevel > 0) SourceBase::Play("Upgrade");
-  SecurityLevel += addLevel;
-  engine().store().SetInt(K::kSecurityLevel, SecurityLevel);
-  Raise("SetSecurityLevel");
-  Raise("UpdateSecurityinfo");
+  SecurityLevel_ += addLevel;
+  engine().store().SetInt(K::kSecurityLevel, SecurityLevel_);
+  Raise(Events::kSetSecurityLevel);
+  Raise(Events::kUpdateSecurityinfo);
 }
 
 bool MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
@@ -209,24 +217,24 @@ bool MyPlayerManager::UpdateWorkbenchLevel(int id, int addLevel) {
     return false;
   }
   if (addLevel > 0) {
-    A_WorkLevel += addLevel;
-    s.SetInt(K::kWorkLevel, A_WorkLevel);
+    A_WorkLevel_ += addLevel;
+    s.SetInt(K::kWorkLevel, A_WorkLevel_);
     SourceBase::Play("Upgrade");
   }
-  WorkbenchLevel = std::move(levels);
-  int& entry = WorkbenchLevel[static_cast<size_t>(id)];
-  if (entry < 1 && addLevel > 0) ++UnclockWorkbenchNum;
+  WorkbenchLevel_ = std::move(levels);
+  int& entry = WorkbenchLevel_[static_cast<size_t>(id)];
+  if (entry < 1 && addLevel > 0) ++UnclockWorkbenchNum_;
   entry += addLevel;
-  ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel);
+  ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel_);
   if (entry < 2) {
-    ++A_UnclockWork;
-    s.SetInt(K::kUnclockWork, A_UnclockWork);
+    ++A_UnclockWork_;
+    s.SetInt(K::kUnclockWork, A_UnclockWork_);
   } else {
-    Raise("UpdateWorkbenchinfo");
+    Raise(Events::kUpdateWorkbenchinfo);
   }
-  Raise("SetWorkbench");
-  Raise("SetTreasuryLevel");
-  Raise("UpdateStarffInfo");
+  Raise(Events::kSetWorkbench);
+  Raise(Events::kSetTreasuryLevel);
+  Raise(Events::kUpdateStarffInfo);
   return true;
 }
 
@@ -238,19 +246,19 @@ bool MyPlayerManager::UpdateCommodityLevel(int id, int addLevel) {
     return false;
   }
   if (addLevel > 0) SourceBase::Play("Upgrade");
-  CommodityLevel = std::move(levels);
-  int& entry = CommodityLevel[static_cast<size_t>(id)];
+  CommodityLevel_ = std::move(levels);
+  int& entry = CommodityLevel_[static_cast<size_t>(id)];
   entry = std::min(entry + addLevel, 5);
-  ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel);
+  ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel_);
   if (entry < 1) {
-    ++A_UnclockIce;
-    s.SetInt(K::kUnclockIce, A_UnclockIce);
+    ++A_UnclockIce_;
+    s.SetInt(K::kUnclockIce, A_UnclockIce_);
     AchievementRefresh();
   } else {
-    Raise("ShowCommodity");
+    Raise(Events::kShowCommodity);
   }
-  Raise("UpdateCommodity");
-  Raise("SetTreasuryLevel");
+  Raise(Events::kUpdateCommodity);
+  Raise(Events::kSetTreasuryLevel);
   return true;
 }
 
@@ -260,25 +268,90 @@ void MyPlayerManager::AddToCounter(int& counter, std::string_view key, int addNu
   AchievementRefresh();
 }
 
-void MyPlayerManager::UpdateGuestNum(int addNum) { AddToCounter(A_GuestNum, K::kGuestNum, addNum); }
-void MyPlayerManager::UpdateClickDoor(int addNum) { AddToCounter(A_ClickDoor, K::kClickDoor, addNum); }
-void MyPlayerManager::UpdateAccelerate(int addNum) { AddToCounter(A_Accelerate, K::kAccelerate, addNum); }
-void MyPlayerManager::UpdateWatchTime(int addNum) { AddToCounter(A_WatchTime, K::kWatchTime, addNum); }
+void MyPlayerManager::UpdateGuestNum(int addNum) { AddToCounter(A_GuestNum_, K::kGuestNum, addNum); }
+void MyPlayerManager::UpdateClickDoor(int addNum) { AddToCounter(A_ClickDoor_, K::kClickDoor, addNum); }
+void MyPlayerManager::UpdateAccelerate(int addNum) { AddToCounter(A_Accelerate_, K::kAccelerate, addNum); }
+void MyPlayerManager::UpdateWatchTime(int addNum) { AddToCounter(A_WatchTime_, K::kWatchTime, addNum); }
 
-float MyPlayerManager::OfflineRewardGold() {
+double MyPlayerManager::SecondsAway() {
   // The moment of leaving is kept in whole seconds; measuring from a fractional now would pay
   // up to a second of income for no time away.
   LocalDateTime now = *LocalDateTime::Parse(engine().Now().ToText());
-  LocalDateTime left = ParseMoment(lastTimeGetReward, K::kLastTimeGetReward, now);
+  LocalDateTime left = ParseMoment(lastTimeGetReward_, K::kLastTimeGetReward, now);
   double seconds = now.SecondsSince(left);
+  if (seconds >= 0) return seconds;
+  if (futureLeaveLogged_ != lastTimeGetReward_) {
+    futureLeaveLogged_ = lastTimeGetReward_;
+    Log::Warning("The stored moment of leaving (" + lastTimeGetReward_ + ") is later than now (" + now.ToText() +
+                 "); counting no time away.");
+  }
+  return 0;
+}
+
+float MyPlayerManager::OfflineRewardGold() {
+  double seconds = SecondsAway();
   float divisor = offlineRewardDivisor ? offlineRewardDivisor() : NumberManager::Instance()->NumberData.offlineReward;
-  return static_cast<float>(avgCoin * seconds / divisor);
+  return static_cast<float>(avgCoin_ * seconds / divisor);
+}
+
+void MyPlayerManager::UpdateFlyCatNum(int addNum) {
+  FlyCatNum_ += addNum;
+  engine().store().SetInt(K::kFlyCatNum, FlyCatNum_);
+}
+
+void MyPlayerManager::UpdateAvgCoin(float perSecond) {
+  if (!std::isfinite(perSecond)) {
+    Log::Error("UpdateAvgCoin: the income per second is not a number; kept " + std::to_string(avgCoin_) + ".");
+    return;
+  }
+  if (perSecond == avgCoin_) return;
+  avgCoin_ = perSecond <= 0 ? 1 : perSecond;
+  engine().store().SetFloat(K::kAvgCoin, avgCoin_);
+  Raise(Events::kUpdateUICoin);
+}
+
+void MyPlayerManager::RefreshDouble() {
+  if (!isDouble_) return;
+  auto end = LocalDateTime::Parse(endDoubleTime_);
+  if (end && !(engine().Now() > *end)) return;
+  isDouble_ = false;
+  Log::Info("The double income has ended.");
+}
+
+bool MyPlayerManager::StartKindUpgrade(int id, const LocalDateTime& end) {
+  KeyValueStore& s = engine().store();
+  int running = s.GetInt(K::kCommodityIsUpgrade, -1);
+  if (running >= 0) {
+    Log::Error("StartKindUpgrade: kind " + std::to_string(running) + " is upgrading already.");
+    return false;
+  }
+  if (id < 0 || static_cast<size_t>(id) >= CommodityLevel_.size() || CommodityLevel_[static_cast<size_t>(id)] < 0) {
+    Log::Error("StartKindUpgrade: kind " + std::to_string(id) + " is not unlocked.");
+    return false;
+  }
+  // The end first: a kill between the two writes leaves no upgrade running without an end.
+  s.SetString(K::CommodityEndUpgradeTime(id), end.ToText());
+  s.SetInt(K::kCommodityIsUpgrade, id);
+  CommodityIsUpgrade_ = true;
+  Raise(Events::kUpdateUpgradeInfo);
+  return true;
+}
+
+bool MyPlayerManager::FinishKindUpgrade(int id) {
+  KeyValueStore& s = engine().store();
+  if (s.GetInt(K::kCommodityIsUpgrade, -1) != id) return false;
+  CommodityIsUpgrade_ = false;
+  s.SetInt(K::kCommodityIsUpgrade, -1);
+  UpdateCommodityLevel(id, 1);
+  Log::Info("The upgrade of kind " + std::to_string(id) + " is complete.");
+  Raise(Events::kUpdateUpgradeInfo);
+  return true;
 }
 
 void MyPlayerManager::StartDouble(double seconds) {
-  isDouble = true;
-  endDoubleTime = engine().Now().AddSeconds(seconds).ToText();
-  engine().store().SetString(K::kEndDoubleTime, endDoubleTime);
+  isDouble_ = true;
+  endDoubleTime_ = engine().Now().AddSeconds(seconds).ToText();
+  engine().store().SetString(K::kEndDoubleTime, endDoubleTime_);
 }
 
 }  // namespace pelvora

@@ -2,6 +2,7 @@
 
 #include "core/MathUtil.h"
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
@@ -36,7 +37,7 @@ void Boss::Start() {
   index = 1;
   if (MapManager::instance) wayPoints = MapManager::instance->bossMoveTarget;
   money = engine().store().GetFloat(StoreKeys::kBossMoney, 0);
-  maxMoney = NumberManager::Instance()->costUpgradeTreasury(MyPlayerManager::Instance()->TreasuryLevel, 1);
+  maxMoney = NumberManager::Instance()->costUpgradeTreasury(MyPlayerManager::Instance()->TreasuryLevel(), 1);
   if (gameObject().childCount() > 0) {
     GameObject* first = gameObject().child(0);
     for (size_t i = 0; i < first->childCount(); ++i) moneyObj.emplace_back(first->child(i));
@@ -108,11 +109,11 @@ Routine Boss::Circuit() {
       // after the highest open one the manager turns back.
       if (stop >= LastOpenStop()) {
         ShowEffect(stop, false);
-        EventManager::TriggerEvent("GetCoinToBoss", &info);
+        EventManager::TriggerEvent(Events::kGetCoinToBoss, &info);
         index = 0;
         Face(false);
       } else {
-        EventManager::TriggerEvent("GetCoinToBoss", &info);
+        EventManager::TriggerEvent(Events::kGetCoinToBoss, &info);
         if (index > 0) {
           ShowEffect(stop, false);
           index = NextStop(stop);
@@ -172,7 +173,7 @@ void Treasury::AddMoney(float amount) {
 void Security::ShowAni() {
   Animator* a = ani.Get();
   if (!a) return;
-  if (MyPlayerManager::Instance()->isDouble) {
+  if (MyPlayerManager::Instance()->isDouble()) {
     a->SetBool("Idle", false);
     a->SetBool("Double", true);
   } else {

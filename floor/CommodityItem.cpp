@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
@@ -25,7 +26,7 @@ size_t Next(int level) { return static_cast<size_t>(std::min(level + 1, 5)); }
 }  // namespace
 
 void CommodityItem::Start() {
-  EventManager::StartListening("UpdateUpgradeInfo", [this](EventInfo* i) { UpdateUpgradeInfo(i); }, this);
+  EventManager::StartListening(Events::kUpdateUpgradeInfo, [this](EventInfo* i) { UpdateUpgradeInfo(i); }, this);
   UpdateUpgradeInfo(nullptr);
 }
 
@@ -49,10 +50,10 @@ void CommodityItem::Initialize() {
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (!com) com = NumberManager::Instance()->costUpgradeCommodity(CommodityId);
   auto idx = static_cast<size_t>(CommodityId);
-  level = idx < p->CommodityLevel.size() ? p->CommodityLevel[idx] : -1;
+  level = idx < p->CommodityLevel().size() ? p->CommodityLevel()[idx] : -1;
   SetIsUnclock(level >= 0);
   needCoin = com->coin[Next(level)];
-  const IceCream* kind = p->iceCream.GetItemByKind(static_cast<IceCreamType>(CommodityId));
+  const IceCream* kind = p->iceCream().GetItemByKind(static_cast<IceCreamType>(CommodityId));
   // A locked kind shows its picture darkened, so the player sees what the unlock buys.
   if (SpriteRenderer* s = icon.Get(); s && kind) {
     s->sprite = kind->CommodityIcon;
@@ -69,12 +70,12 @@ void CommodityItem::Initialize() {
     for (size_t i = 0; i < levelObj.size(); ++i) Looks::Show(levelObj[i], static_cast<int>(i) < level);
     if (kind) Looks::SetText(txt_name, XLocalization::Get(kind->name));
     Looks::SetText(txt_BuyCoin, MathUtil::ReadLongNumber(needCoin));
-    ShowBuyButton(needCoin <= p->coinFloat && !p->CommodityIsUpgrade);
+    ShowBuyButton(needCoin <= p->coinFloat() && !p->CommodityIsUpgrade());
   } else {
     Looks::Show(Unclock, true);
     Looks::Show(Upgrade, false);
     Looks::SetText(txt_UnclockCoin, MathUtil::ReadLongNumber(needCoin));
-    unclockEnabled_ = needCoin <= p->coinFloat;
+    unclockEnabled_ = needCoin <= p->coinFloat();
     if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = unclockEnabled_ ? canUnclockSprite : cantUnclockBuy;
   }
 }
@@ -105,14 +106,10 @@ void CommodityItem::Update() {
   LocalDateTime now = engine().Now();
   if (UpgradeEndTime <= now) {
     isUpgrade = false;
-    MyPlayerManager* p = MyPlayerManager::Instance();
     // The other watcher (the upgrade panel) may have completed it in this frame already.
-    if (engine().store().GetInt(StoreKeys::kCommodityIsUpgrade, -1) != CommodityId) return;
-    p->CommodityIsUpgrade = false;
-    engine().store().SetInt(StoreKeys::kCommodityIsUpgrade, -1);
-    p->UpdateCommodityLevel(CommodityId, 1);
-    Looks::SetText(txt_UpgradeTime, NumberManager::formatDateTime(std::to_string(static_cast<long long>(UpgradeTime * 60))));
-    EventManager::TriggerEvent("UpdateUpgradeInfo");
+    if (!MyPlayerManager::Instance()->FinishKindUpgrade(CommodityId)) return;
+    Looks::SetText(txt_UpgradeTime,
+                   NumberManager::formatDateTime(std::to_string(static_cast<long long>(UpgradeTime * 60))));
     return;
   }
   Looks::SetText(txt_UpgradeTime, RemainingText(UpgradeEndTime.SecondsSince(now)));
@@ -120,31 +117,31 @@ void CommodityItem::Update() {
 
 void CommodityItem::UnclockCommodity() {
   MyPlayerManager* p = MyPlayerManager::Instance();
-  if (needCoin > p->coinFloat) return;
+  if (needCoin > p->coinFloat()) return;
   // A damaged save without this kind's entry: no charge for an unlock that cannot happen.
-  if (static_cast<size_t>(CommodityId) >= p->CommodityLevel.size()) return;
+  if (static_cast<size_t>(CommodityId) >= p->CommodityLevel().size()) return;
   p->UpdateCoin(-needCoin);
   p->UpdateCommodityLevel(CommodityId, 1);
 }
 
 void CommodityItem::UpgradeCommodity() {
   SourceBase::Play("OpenPanel");
-  EventManager::TriggerEvent("CloseMenu");
+  EventManager::TriggerEvent(Events::kCloseMenu);
   EventInfo info;
   info.eventInteger["id"] = CommodityId;
   info.eventInteger["level"] = level;
-  EventManager::TriggerEvent("ShowCommodity", &info);
-  EventManager::TriggerEvent("ShowCommodityPanel");
+  EventManager::TriggerEvent(Events::kShowCommodity, &info);
+  EventManager::TriggerEvent(Events::kShowCommodityPanel);
   TutorialFlags::isTutorialCom = false;
 }
 
 // ---- chooser ----
 
 void SelectIceCreamKind::Loading() {
-  EventManager::StartListening("UpdateIceCreamItem", [this](EventInfo* i) { UpdateIceCreamItem(i); }, this);
+  EventManager::StartListening(Events::kUpdateIceCreamItem, [this](EventInfo* i) { UpdateIceCreamItem(i); }, this);
   GameObject* parent = ground.Get();
   if (!parent || Pre_IceCream.empty()) return;
-  for (const auto& kind : MyPlayerManager::Instance()->iceCream.item) {
+  for (const auto& kind : MyPlayerManager::Instance()->iceCream().item) {
     GameObject* entry = engine().Instantiate(Pre_IceCream, parent);
     if (!entry) return;
     if (auto* item = entry->GetComponent<IceItem>()) item->SetIceItem(kind.type, false);
@@ -175,12 +172,12 @@ void IceItem::SetIceItem(IceCreamType kind, bool isClick) {
   Looks::Show(Click, isClick);
   type = kind;
   MyPlayerManager* p = MyPlayerManager::Instance();
-  if (const IceCream* k = p->iceCream.GetItemByKind(kind)) {
+  if (const IceCream* k = p->iceCream().GetItemByKind(kind)) {
     Looks::SetText(txt_Name, XLocalization::Get(k->name));
     if (Image* img = image_s.Get()) img->sprite = k->UISelectIcon;
   }
   auto idx = static_cast<size_t>(kind);
-  level = idx < p->CommodityLevel.size() ? p->CommodityLevel[idx] : -1;
+  level = idx < p->CommodityLevel().size() ? p->CommodityLevel()[idx] : -1;
   Looks::Show(Unclock, level < 0);
   for (size_t i = 0; i < Level.size(); ++i) Looks::Show(Level[i], static_cast<int>(i) < level);
 }
@@ -191,8 +188,8 @@ void IceItem::SelectIceItem() {
     EventInfo info;
     info.eventInteger["workeId"] = workeId;
     info.eventIceCreamType["IceCreamType"] = type;
-    EventManager::TriggerEvent("ChooseKind", &info);
-    EventManager::TriggerEvent("CloseMenu");
+    EventManager::TriggerEvent(Events::kChooseKind, &info);
+    EventManager::TriggerEvent(Events::kCloseMenu);
   }
   TutorialFlags::isTutorial = false;
 }

@@ -23,7 +23,7 @@ void FlyingCat::SetLoad(float load) {
 }
 
 void FlyingCat::Start() {
-  Capacity = NumberManager::Instance()->costUpgradeFlying(MyPlayerManager::Instance()->FlyingCarLevel, 1);
+  Capacity = NumberManager::Instance()->costUpgradeFlying(MyPlayerManager::Instance()->FlyingCarLevel(), 1);
   index = 0;
   isCanMoving = true;
   if (MapManager* map = MapManager::instance) {

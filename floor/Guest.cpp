@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "floor/MapManager.h"
 #include "floor/Workbench.h"
@@ -26,7 +27,7 @@ void ShowRenderer(Ref<SpriteRenderer>& r, bool shown) {
 }
 
 const IceCream* KindAt(int kind) {
-  const auto& items = MyPlayerManager::Instance()->iceCream.item;
+  const auto& items = MyPlayerManager::Instance()->iceCream().item;
   return kind >= 0 && static_cast<size_t>(kind) < items.size() ? &items[static_cast<size_t>(kind)] : nullptr;
 }
 
@@ -40,7 +41,7 @@ void Guest::Trigger(const char* name) {
 }
 
 float Guest::SecuritySpeed(float base) const {
-  return base + 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel / 3);
+  return base + 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel() / 3);
 }
 
 void Guest::OnEnable() { ResetData(); }
@@ -51,8 +52,8 @@ void Guest::ResetData() {
   MapManager* map = MapManager::instance;
   // Only unlocked kinds are wanted, each as likely as the others.
   std::vector<int> unlocked;
-  for (size_t k = 0; k < p->CommodityLevel.size(); ++k) {
-    if (p->CommodityLevel[k] >= 0) unlocked.push_back(static_cast<int>(k));
+  for (size_t k = 0; k < p->CommodityLevel().size(); ++k) {
+    if (p->CommodityLevel()[k] >= 0) unlocked.push_back(static_cast<int>(k));
   }
   targetCommodity = unlocked.empty() ? 0 : unlocked[static_cast<size_t>(engine().random().Range(0, static_cast<int>(unlocked.size())))];
   std::vector<int> candidates;
@@ -193,7 +194,7 @@ void Guest::Update() {
       } else {
         EventInfo info;
         info.eventInteger["StarffId"] = TargetWorkbenchId;
-        EventManager::TriggerEvent("BeginMading", &info);
+        EventManager::TriggerEvent(Events::kBeginMading, &info);
         isWaiting = true;
         isMading = true;
         Trigger("Idle");
@@ -234,13 +235,13 @@ void GuestForward::OnTriggerEnter2D(Collider2D& other) {
 
 void GuestPool::Start() {
   StartRoutine("Spawn", Spawn());
-  EventManager::StartListening("SetSecurityLevel", [this](EventInfo*) { SetSecurityLevel(); }, this);
+  EventManager::StartListening(Events::kSetSecurityLevel, [this](EventInfo*) { SetSecurityLevel(); }, this);
   SetSecurityLevel();
   initialize();
 }
 
 void GuestPool::SetSecurityLevel() {
-  Intervals = 1.7f - 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel / 6);
+  Intervals = 1.7f - 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel() / 6);
 }
 
 Guest* GuestPool::TakeGuest() {
@@ -255,7 +256,7 @@ Guest* GuestPool::TakeGuest() {
 
 Routine GuestPool::Spawn() {
   for (;;) {
-    co_await WaitSeconds(MyPlayerManager::Instance()->isDouble ? Intervals * 0.5 : Intervals);
+    co_await WaitSeconds(MyPlayerManager::Instance()->isDouble() ? Intervals * 0.5 : Intervals);
     if (Guest* g = TakeGuest()) {
       g->transform().SetPosition(entrance);
       ++spawned;
@@ -264,7 +265,7 @@ Routine GuestPool::Spawn() {
 }
 
 void GuestPool::initialize() {
-  int count = MyPlayerManager::Instance()->UnclockWorkbenchNum * 7 - 7;
+  int count = MyPlayerManager::Instance()->UnclockWorkbenchNum() * 7 - 7;
   ObjectPool* pool = ObjectPool::Instance();
   if (!pool) return;
   for (int i = 0; i < count; ++i) {

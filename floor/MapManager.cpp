@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
@@ -41,11 +42,11 @@ void MapManager::OnDestroy() {
 
 void MapManager::Start() {
   InitializeMap();
-  EventManager::StartListening("SetTreasuryLevel", [this](EventInfo* i) { SetTreasuryLevel(i); }, this);
-  EventManager::StartListening("SetFlyingCarLevel", [this](EventInfo* i) { SetFlyingCarLevel(i); }, this);
-  EventManager::StartListening("SetSecurityLevel", [this](EventInfo* i) { SetSecurityLevel(i); }, this);
-  EventManager::StartListening("UpdateCommodity", [this](EventInfo* i) { UpdateCommodity(i); }, this);
-  EventManager::StartListening("GetAvgCoin", [this](EventInfo* i) { GetAvgCoin(i); }, this);
+  EventManager::StartListening(Events::kSetTreasuryLevel, [this](EventInfo* i) { SetTreasuryLevel(i); }, this);
+  EventManager::StartListening(Events::kSetFlyingCarLevel, [this](EventInfo* i) { SetFlyingCarLevel(i); }, this);
+  EventManager::StartListening(Events::kSetSecurityLevel, [this](EventInfo* i) { SetSecurityLevel(i); }, this);
+  EventManager::StartListening(Events::kUpdateCommodity, [this](EventInfo* i) { UpdateCommodity(i); }, this);
+  EventManager::StartListening(Events::kGetAvgCoin, [this](EventInfo* i) { GetAvgCoin(i); }, this);
   SetTreasuryLevel(nullptr);
   SetFlyingCarLevel(nullptr);
   SetSecurityLevel(nullptr);
@@ -54,7 +55,7 @@ void MapManager::Start() {
   generateFlyCat();
   // Our scene lists no courier of its own, so a second wanted one comes a little later, spaced
   // behind the first instead of on top of it.
-  if (MyPlayerManager::Instance()->FlyCatNum > 1) Invoke("SecondCourier", kSecondCourierDelay, [this] { generateFlyCat(); });
+  if (MyPlayerManager::Instance()->FlyCatNum() > 1) Invoke("SecondCourier", kSecondCourierDelay, [this] { generateFlyCat(); });
 }
 
 void MapManager::InitializeMap() {
@@ -65,7 +66,7 @@ void MapManager::InitializeMap() {
 void MapManager::ShowCommodity() {
   GameObject* board = CommodityBoard.Get();
   if (!board || CommodityItem.empty()) return;
-  const auto& kinds = MyPlayerManager::Instance()->iceCream.item;
+  const auto& kinds = MyPlayerManager::Instance()->iceCream().item;
   for (size_t i = 0; i < kinds.size(); ++i) {
     GameObject* o = engine().Instantiate(CommodityItem, board, false);
     if (!o) return;
@@ -97,13 +98,13 @@ bool MapManager::LevelRefresh(Ref<Text>& label, int level, int cap, std::array<R
   }
   float ten = 0;
   for (int i = 1; i <= 10; ++i) ten += price(level + i);
-  UpgradeHint::Apply(hints[0], hints[1], MyPlayerManager::Instance()->coinFloat, price(level + 1), ten);
+  UpgradeHint::Apply(hints[0], hints[1], MyPlayerManager::Instance()->coinFloat(), price(level + 1), ten);
   return true;
 }
 
 void MapManager::SetTreasuryLevel(EventInfo*) {
   NumberManager* n = NumberManager::Instance();
-  int L = MyPlayerManager::Instance()->TreasuryLevel;
+  int L = MyPlayerManager::Instance()->TreasuryLevel();
   if (!LevelRefresh(TreasuryLevelText, L, 1200, TreasuryUp, [n](int lv) { return n->costUpgradeTreasury(lv, 0); })) return;
   if (starff_boss) {
     const NumberInfo& d = n->NumberData;
@@ -115,7 +116,7 @@ void MapManager::SetTreasuryLevel(EventInfo*) {
 
 void MapManager::SetFlyingCarLevel(EventInfo*) {
   NumberManager* n = NumberManager::Instance();
-  int L = MyPlayerManager::Instance()->FlyingCarLevel;
+  int L = MyPlayerManager::Instance()->FlyingCarLevel();
   if (!LevelRefresh(FlyingCatLevelText, L, 1200, FlyingCatUp, [n](int lv) { return n->costUpgradeFlying(lv, 0); })) return;
   const NumberInfo& d = n->NumberData;
   for (auto& ref : starff_FlyingCat) {
@@ -128,7 +129,7 @@ void MapManager::SetFlyingCarLevel(EventInfo*) {
 }
 
 void MapManager::SetSecurityLevel(EventInfo*) {
-  LevelRefresh(SecurityLevelText, MyPlayerManager::Instance()->SecurityLevel, 1000, SecurityUp,
+  LevelRefresh(SecurityLevelText, MyPlayerManager::Instance()->SecurityLevel(), 1000, SecurityUp,
                [](int lv) { return NumberManager::costUpgradeSecurity(static_cast<float>(lv)); });
 }
 
@@ -138,16 +139,12 @@ void MapManager::GetAvgCoin(EventInfo*) {
   for (Starff* s : starffs) {
     if (s->MadeTime > 0) sum += s->Profit / s->MadeTime;
   }
-  if (sum != p->avgCoin) {
-    p->avgCoin = sum <= 0 ? 1 : sum;
-    engine().store().SetFloat(StoreKeys::kAvgCoin, p->avgCoin);
-    EventManager::TriggerEvent("UpdateUICoin");
-  }
-  EventManager::TriggerEvent("UpdateUILevel");
+  p->UpdateAvgCoin(sum);
+  EventManager::TriggerEvent(Events::kUpdateUILevel);
 }
 
 void MapManager::SetDouble() {
-  bool on = MyPlayerManager::Instance()->isDouble;
+  bool on = MyPlayerManager::Instance()->isDouble();
   for (Workbench* w : workBench) {
     if (GameObject* e = w->doubleEffect.Get()) e->SetActive(on);
   }
@@ -157,10 +154,10 @@ void MapManager::SetDouble() {
 
 void MapManager::Update() {
   MyPlayerManager* p = MyPlayerManager::Instance();
-  if (!p->isDouble) return;
+  if (!p->isDouble()) return;
+  p->RefreshDouble();
   LocalDateTime now = engine().Now();
-  auto end = LocalDateTime::Parse(p->endDoubleTime);
-  p->isDouble = end && !(now > *end);
+  auto end = LocalDateTime::Parse(p->endDoubleTime());
   Text* label = _time.Get();
   GameObject* group = label ? label->gameObject().parent() : nullptr;
   if (end) {
@@ -172,7 +169,7 @@ void MapManager::Update() {
     if (Image* fill = _timeFill.Get()) fill->fillAmount = static_cast<float>(rest / 300.0);
   }
   if (group) group->SetActive(true);
-  if (!p->isDouble) {
+  if (!p->isDouble()) {
     if (group) group->SetActive(false);
     SetDouble();
   }
@@ -181,7 +178,7 @@ void MapManager::Update() {
 void MapManager::generateFlyCat() {
   int present = 0;
   for (auto& c : starff_FlyingCat) present += static_cast<bool>(c);
-  if (present > 2 || present >= MyPlayerManager::Instance()->FlyCatNum) return;
+  if (present > 2 || present >= MyPlayerManager::Instance()->FlyCatNum()) return;
   if (FlyCatItem.empty()) return;
   GameObject* o = engine().Instantiate(FlyCatItem, starffParent.Get(), false);
   if (!o) return;

@@ -107,13 +107,13 @@ void FeiZhu::OnClick() {
   int outcome = engine().random().Range(0, 3);
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (outcome == 0) {
-    if (MapManager::instance) MapManager::instance->generateCoin(true, 5, p->avgCoin * 30);
+    if (MapManager::instance) MapManager::instance->generateCoin(true, 5, p->avgCoin() * 30);
     SourceBase::Play("getOfflineReward");
   } else if (openRewardPanel) {
     openRewardPanel(outcome == 1);
   } else {
     Log::Info("The reward panel is not available; the pig's bonus falls back to coins.");
-    if (MapManager::instance) MapManager::instance->generateCoin(true, 5, p->avgCoin * 30);
+    if (MapManager::instance) MapManager::instance->generateCoin(true, 5, p->avgCoin() * 30);
   }
   engine().Destroy(&gameObject());
 }

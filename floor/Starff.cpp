@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
@@ -17,8 +18,8 @@ void Starff::Awake() {
   if (!_workbench) _workbench = GetComponentInParent<Workbench>();
   ani = GetComponent<Animator>();
   // Listening from creation: a counter opened this frame may get an order before the next one.
-  EventManager::StartListening("UpdateStarffInfo", [this](EventInfo* i) { UpdateStarffInfo(i); }, this);
-  EventManager::StartListening("BeginMading", [this](EventInfo* i) { BeginMading(i); }, this);
+  EventManager::StartListening(Events::kUpdateStarffInfo, [this](EventInfo* i) { UpdateStarffInfo(i); }, this);
+  EventManager::StartListening(Events::kBeginMading, [this](EventInfo* i) { BeginMading(i); }, this);
   if (_workbench) StarffId = _workbench->id;
 }
 
@@ -29,12 +30,12 @@ void Starff::UpdateStarffInfo(EventInfo*) {
   MyPlayerManager* p = MyPlayerManager::Instance();
   NumberManager* n = NumberManager::Instance();
   int k = std::clamp(_workbench->commodityId, 0, 5);
-  int L = static_cast<size_t>(k) < p->CommodityLevel.size() ? std::clamp(p->CommodityLevel[static_cast<size_t>(k)], 0, 5) : 0;
+  int L = static_cast<size_t>(k) < p->CommodityLevel().size() ? std::clamp(p->CommodityLevel()[static_cast<size_t>(k)], 0, 5) : 0;
   const CommodityInfo& kind = n->costUpgradeCommodity(k);
   MadeTime = kind.time[static_cast<size_t>(L)];
   float factor = static_cast<float>(static_cast<long long>(kind.profit[static_cast<size_t>(L)]));
   Profit = n->costWorkbenchProfit(_workbench->level, _workbench->id) * factor;
-  EventManager::TriggerEvent("GetAvgCoin");
+  EventManager::TriggerEvent(Events::kGetAvgCoin);
 }
 
 Animator* Starff::TableAnimator() {
@@ -49,14 +50,14 @@ void Starff::PlayClip(const std::string& clip) {
 
 void Starff::BeginMading(EventInfo* info) {
   if (EventInfo::GetInt(info, "StarffId", 0) != StarffId || isMading) return;
-  if (Animator* table = TableAnimator()) table->SetTrigger(MyPlayerManager::Instance()->isDouble ? "Double" : "Run");
+  if (Animator* table = TableAnimator()) table->SetTrigger(MyPlayerManager::Instance()->isDouble() ? "Double" : "Run");
   isMading = true;
   PlayClip("StarffBeginMade");
 }
 
 void Starff::PlayMading() {
   PlayClip("StarffMading");
-  double delay = (MyPlayerManager::Instance()->isDouble ? MadeTime * 0.5 : MadeTime) - 1;
+  double delay = (MyPlayerManager::Instance()->isDouble() ? MadeTime * 0.5 : MadeTime) - 1;
   Invoke("PlayEndMading", std::max(delay, 0.0), [this] { PlayEndMading(); });
 }
 
@@ -68,7 +69,7 @@ void Starff::ShowIceCream() {
   if (!_workbench) return;
   if (GameObject* ice = _workbench->iceCreamObj.Get()) {
     ice->SetActive(true);
-    const auto& kinds = MyPlayerManager::Instance()->iceCream.item;
+    const auto& kinds = MyPlayerManager::Instance()->iceCream().item;
     auto k = static_cast<size_t>(_workbench->commodityId);
     if (ice->childCount() > 0 && k < kinds.size()) {
       if (auto* sr = ice->child(0)->GetComponent<SpriteRenderer>()) sr->sprite = kinds[k].Icon;

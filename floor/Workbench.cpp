@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/IceCreamInfo.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
@@ -31,7 +32,7 @@ namespace {
 const IceCream* KindByType(IceCreamType type) {
   // The last matching entry wins, as the sign's lookup expects.
   const IceCream* found = nullptr;
-  for (const auto& item : MyPlayerManager::Instance()->iceCream.item) {
+  for (const auto& item : MyPlayerManager::Instance()->iceCream().item) {
     if (item.type == type) found = &item;
   }
   return found;
@@ -41,11 +42,11 @@ const IceCream* KindByType(IceCreamType type) {
 
 void Workbench::Start() {
   MyPlayerManager* p = MyPlayerManager::Instance();
-  level = static_cast<size_t>(id) < p->WorkbenchLevel.size() ? p->WorkbenchLevel[static_cast<size_t>(id)] : 0;
+  level = static_cast<size_t>(id) < p->WorkbenchLevel().size() ? p->WorkbenchLevel()[static_cast<size_t>(id)] : 0;
   SetWorkbench(nullptr);
-  EventManager::StartListening("SetWorkbench", [this](EventInfo* i) { SetWorkbench(i); }, this);
-  EventManager::StartListening("GetCoinToBoss", [this](EventInfo* i) { GetCoinToBoss(i); }, this);
-  EventManager::StartListening("ChooseKind", [this](EventInfo* i) { ChooseKind(i); }, this);
+  EventManager::StartListening(Events::kSetWorkbench, [this](EventInfo* i) { SetWorkbench(i); }, this);
+  EventManager::StartListening(Events::kGetCoinToBoss, [this](EventInfo* i) { GetCoinToBoss(i); }, this);
+  EventManager::StartListening(Events::kChooseKind, [this](EventInfo* i) { ChooseKind(i); }, this);
   if (!starff) starff = GetComponentInChildren<Starff>(true);
   currentCoin = engine().store().GetFloat(StoreKeys::Workbench(id, "CurrentCoin"), 0);
   if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentCoin);
@@ -73,14 +74,14 @@ void Workbench::SetWorkbench(EventInfo*) {
   MyPlayerManager* p = MyPlayerManager::Instance();
   NumberManager* n = NumberManager::Instance();
   auto idx = static_cast<size_t>(id);
-  level = idx < p->WorkbenchLevel.size() ? p->WorkbenchLevel[idx] : 0;
+  level = idx < p->WorkbenchLevel().size() ? p->WorkbenchLevel()[idx] : 0;
   _level = engine().store().GetInt(StoreKeys::Workbench(id, "Level"), 0);
   SetLevel(level >= 400 ? 2 : (level >= 200 ? 1 : 0));
 
   upgrade1LCoin = n->costWorkbenchCoin(id, level + 1);
   upgrade10Coin = 0;
   for (int i = 1; i <= 10; ++i) upgrade10Coin += n->costWorkbenchCoin(id, level + i);
-  bool hinted = UpgradeHint::Apply(UpPromat[0], UpPromat[1], p->coinFloat, upgrade1LCoin, upgrade10Coin);
+  bool hinted = UpgradeHint::Apply(UpPromat[0], UpPromat[1], p->coinFloat(), upgrade1LCoin, upgrade10Coin);
   if (SpriteRenderer* sr = upgradeRender.Get()) {
     sr->sprite = hinted ? CanUpgrade : CantUpgrade;
     GameObject& g = sr->gameObject();
@@ -105,7 +106,7 @@ void Workbench::SetWorkbench(EventInfo*) {
   if (Text* t = unclockText.Get()) t->text = MathUtil::ReadLongNumber(needCoin);
   Looks::Show(dontUnclockObj, true);
   Looks::Show(UnclockObj, false);
-  bool affordable = needCoin <= p->coinFloat;
+  bool affordable = needCoin <= p->coinFloat();
   if (SpriteRenderer* b = unclockBtn.Get()) b->sprite = affordable ? canClick : cantClick;
   if (Text* t = unclockText.Get()) t->color = affordable ? Color{1, 0, 1, 1} : Color::White();
 }
@@ -164,12 +165,12 @@ void Workbench::UpdateCurrentCoin(float coin) {
 
 void Workbench::OnUnclock() {
   MyPlayerManager* p = MyPlayerManager::Instance();
-  if (needCoin > p->coinFloat) return;
+  if (needCoin > p->coinFloat()) return;
   SourceBase::Play("Upgrade");
   if (!p->UpdateWorkbenchLevel(id, 1)) return;  // a damaged save: no purchase, no charge
   p->UpdateCoin(-needCoin);
   int kind = 0;
-  const auto& kinds = p->CommodityLevel;
+  const auto& kinds = p->CommodityLevel();
   if (static_cast<size_t>(id) < kinds.size() && kinds[static_cast<size_t>(id)] >= 0) {
     kind = id;
   } else {
@@ -206,7 +207,7 @@ void Workbench::OnUpgrade() {
   info.eventInteger["id"] = id;
   info.eventInteger["level"] = level;
   info.eventInteger["typeId"] = static_cast<int>(type);
-  EventManager::TriggerEvent("UpdateWorkbenchinfo", &info);
+  EventManager::TriggerEvent(Events::kUpdateWorkbenchinfo, &info);
 }
 
 void Workbench::GetCoinToBoss(EventInfo* info) {
@@ -219,11 +220,11 @@ void Workbench::GetCoinToBoss(EventInfo* info) {
 
 void Workbench::ClickWorkbenchSprite() {
   SourceBase::Play("OpenPanel");
-  EventManager::TriggerEvent("CloseMenu");
+  EventManager::TriggerEvent(Events::kCloseMenu);
   EventInfo info;
   info.eventInteger["workeId"] = id;
   info.eventIceCreamType["type"] = type;
-  EventManager::TriggerEvent("UpdateIceCreamItem", &info);
+  EventManager::TriggerEvent(Events::kUpdateIceCreamItem, &info);
   if (TutorialFlags::isTutorialKind) TutorialFlags::isTutorialKind = false;
 }
 

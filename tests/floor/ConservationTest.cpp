@@ -18,7 +18,7 @@ class ConservationTest : public testing::FloorFixture {
     for (auto& c : map().starff_FlyingCat) {
       if (FlyingCat* cat = c.Get()) held += cat->currentMoney;
     }
-    return held + (progress().coinFloat - startCoins);
+    return held + (progress().coinFloat() - startCoins);
   }
   void PlayAndCheck(double seconds) {
     for (double t = 0; t < seconds; t += 1) {
@@ -33,15 +33,15 @@ class ConservationTest : public testing::FloorFixture {
 TEST_F(ConservationTest, AnHourOfPlayLosesAndCreatesNothingAcrossARestart) {
   Workbench::totalPaid = 0;
   StartGame();
-  startCoins = progress().coinFloat;
+  startCoins = progress().coinFloat();
   PlayAndCheck(1800);
   double paidBeforeQuit = Workbench::totalPaid;
   ASSERT_GT(paidBeforeQuit, 0) << "the shop sold ice-cream";
   Restart();
   PlayAndCheck(1800);
   EXPECT_GT(Workbench::totalPaid, paidBeforeQuit);
-  EXPECT_GT(progress().coinFloat, startCoins) << "sales became coins";
-  EXPECT_GT(progress().A_GuestNum, 100);
+  EXPECT_GT(progress().coinFloat(), startCoins) << "sales became coins";
+  EXPECT_GT(progress().A_GuestNum(), 100);
 }
 
 }  // namespace

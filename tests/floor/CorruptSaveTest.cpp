@@ -55,7 +55,7 @@ TEST_F(CorruptSaveTest, AnUnlockThatCannotBeStoredCostsNothing) {
   StartGame();
   SetCoins(1e9f);
   counter(3).OnUnclock();
-  EXPECT_EQ(progress().coinFloat, 1e9f);
+  EXPECT_EQ(progress().coinFloat(), 1e9f);
   EXPECT_EQ(counter(3).level, 0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Events.h"
 #include "core/StoreKeys.h"
 #include "floor/FloorFixture.h"
 #include "platform/SpriteRenderer.h"
@@ -58,7 +59,7 @@ TEST_F(CounterTest, UnlockingPaysAndPicksTheBestUnlockedKind) {
   SetCoins(price);
   w.OnUnclock();
   EXPECT_EQ(w.level, 1);
-  EXPECT_EQ(progress().coinFloat, 0);
+  EXPECT_EQ(progress().coinFloat(), 0);
   EXPECT_EQ(w.commodityId, 1) << "kind 4 is locked: the highest unlocked kind";
   EXPECT_EQ(store->GetInt("Workbench4Type"), 1);
   EXPECT_TRUE(w.UnclockObj->activeSelf());
@@ -93,7 +94,7 @@ TEST_F(CounterTest, HandOverGivesTheSmallerOfTakingsAndRoom) {
     EventInfo info;
     info.eventInteger["bossId"] = 0;
     info.eventFloat["capacity"] = c.capacity;
-    EventManager::TriggerEvent("GetCoinToBoss", &info);
+    EventManager::TriggerEvent(Events::kGetCoinToBoss, &info);
     EXPECT_FLOAT_EQ(boss().money - before, c.taken);
   }
   EXPECT_EQ(w.currentCoin, 0);
@@ -136,7 +137,7 @@ TEST_F(ServingTest, TheStaffServesAndPaysOnceAfterItsMakingTime) {
   while (!g->getIce && engine->time().time() - start < 30) engine->Step(1.0 / 60);
   EXPECT_NEAR(engine->time().time() - start, w.starff->MadeTime, 0.1) << "an order takes the making time";
   EXPECT_FLOAT_EQ(w.currentCoin, profit);
-  EXPECT_EQ(progress().A_GuestNum, 1);
+  EXPECT_EQ(progress().A_GuestNum(), 1);
   engine->Advance(10);
   EXPECT_FLOAT_EQ(static_cast<float>(Workbench::totalPaid - paidBefore), profit) << "paid exactly once";
 }
@@ -150,18 +151,18 @@ TEST_F(ServingTest, ASpeedUpServesAtOnceAndTheNormalEndPaysNothingMore) {
   engine->Step(1.0 / 60);
   EXPECT_TRUE(g->getIce);
   EXPECT_FLOAT_EQ(w.currentCoin, profit);
-  EXPECT_EQ(progress().A_Accelerate, 1);
+  EXPECT_EQ(progress().A_Accelerate(), 1);
   engine->Advance(10);
   EXPECT_FLOAT_EQ(static_cast<float>(Workbench::totalPaid - paidBefore), profit)
       << "the staff's own end of the order pays nothing";
-  EXPECT_EQ(progress().A_GuestNum, 1);
+  EXPECT_EQ(progress().A_GuestNum(), 1);
 }
 
 TEST_F(ServingTest, ASpeedUpOnAnEmptyQueueDoesNothing) {
   counter(0).quickenEnd();
   engine->Advance(2);
   EXPECT_EQ(counter(0).currentCoin, 0);
-  EXPECT_EQ(progress().A_Accelerate, 0);
+  EXPECT_EQ(progress().A_Accelerate(), 0);
 }
 
 TEST_F(ServingTest, DoubleIncomeHalvesTheMakingWait) {
@@ -178,7 +179,7 @@ TEST_F(CounterTest, MakingRequestsForOtherCountersAreIgnored) {
   Open(1);
   EventInfo info;
   info.eventInteger["StarffId"] = 1;
-  EventManager::TriggerEvent("BeginMading", &info);
+  EventManager::TriggerEvent(Events::kBeginMading, &info);
   EXPECT_FALSE(counter(0).starff->isMading);
   EXPECT_TRUE(counter(1).starff->isMading);
 }
@@ -190,7 +191,7 @@ TEST_F(CounterTest, StaffProfitIsCounterProfitTimesTheWholeKindFactor) {
   float factor = static_cast<float>(static_cast<int>(balance().costUpgradeCommodity(0).profit[0]));
   EXPECT_FLOAT_EQ(s.Profit, base * factor);
   EXPECT_FLOAT_EQ(s.MadeTime, balance().costUpgradeCommodity(0).time[0]);
-  EXPECT_NEAR(progress().avgCoin, s.Profit / s.MadeTime, 1e-4) << "the shop's income per second";
+  EXPECT_NEAR(progress().avgCoin(), s.Profit / s.MadeTime, 1e-4) << "the shop's income per second";
 }
 
 }  // namespace

@@ -42,10 +42,11 @@ class FloorFixture : public GameFixture {
 
   Collider2D& BodyOf(Guest* g) { return *g->GetComponent<Collider2D>(); }
 
-  // Sets the coins exactly (a difference added in single precision may round) and refreshes.
+  // Sets the coins exactly, through the progress: adding the difference in single precision may
+  // round, spending all and then adding the amount does not.
   void SetCoins(float coins) {
-    progress().coinFloat = coins;
-    progress().UpdateCoin(0);
+    progress().UpdateCoin(-progress().coinFloat());
+    progress().UpdateCoin(coins);
   }
 };
 

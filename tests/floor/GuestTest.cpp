@@ -23,7 +23,7 @@ TEST_F(GuestTest, SecurityLevelSetsTheIntervalAndTheWalkingSpeed) {
   };
   for (Case c : {Case{1, 1.7f, 5.0f}, Case{2, 1.7f, 5.0f}, Case{5, 1.7f, 5.01f}, Case{6, 1.69f, 5.02f},
                  Case{60, 1.6f, 5.2f}, Case{119, 1.51f, 5.39f}}) {
-    progress().UpdateSecurityLevel(c.level - progress().SecurityLevel);
+    progress().UpdateSecurityLevel(c.level - progress().SecurityLevel());
     EXPECT_FLOAT_EQ(spawner().Intervals, c.interval) << c.level;
     Guest* g = NewGuest({-25, -8, 0});
     EXPECT_FLOAT_EQ(g->speed, c.speed) << c.level;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Events.h"
 #include "core/StoreKeys.h"
 #include "floor/CommodityItem.h"
 #include "floor/FloorFixture.h"
@@ -31,11 +32,11 @@ TEST_F(KindsTest, TheBoardShowsEveryKindAndUnlocksForItsPrice) {
   float price = k1.needCoin;
   EXPECT_EQ(price, balance().costUpgradeCommodity(1).coin[0]);
   k1.UnclockCommodity();
-  EXPECT_EQ(progress().CommodityLevel[1], -1) << "too few coins";
+  EXPECT_EQ(progress().CommodityLevel()[1], -1) << "too few coins";
   SetCoins(price);
   k1.UnclockCommodity();
-  EXPECT_EQ(progress().CommodityLevel[1], 0);
-  EXPECT_EQ(progress().coinFloat, 0);
+  EXPECT_EQ(progress().CommodityLevel()[1], 0);
+  EXPECT_EQ(progress().coinFloat(), 0);
   EXPECT_TRUE(k1.Upgrade->activeSelf());
   EXPECT_EQ(store->GetInt("1CommodityIsUnclock"), 1);
 }
@@ -43,27 +44,24 @@ TEST_F(KindsTest, TheBoardShowsEveryKindAndUnlocksForItsPrice) {
 TEST_F(KindsTest, NextPriceAtTheTopLevelsIsTheLastEntry) {
   CommodityItem& k0 = item(0);
   for (int level : {4, 5}) {
-    progress().UpdateCommodityLevel(0, level - progress().CommodityLevel[0]);
+    progress().UpdateCommodityLevel(0, level - progress().CommodityLevel()[0]);
     EXPECT_EQ(k0.needCoin, balance().costUpgradeCommodity(0).coin[5]) << level;
   }
 }
 
 TEST_F(KindsTest, ARunningUpgradeCompletesOnceAndBlocksTheOtherBuyButtons) {
   progress().UpdateCommodityLevel(2, 1);
-  store->SetInt("CommodityIsUpgrade", 2);
-  store->SetString(StoreKeys::CommodityEndUpgradeTime(2), engine->Now().AddSeconds(90).ToText());
-  progress().CommodityIsUpgrade = true;
-  EventManager::TriggerEvent("UpdateUpgradeInfo");
+  ASSERT_TRUE(progress().StartKindUpgrade(2, engine->Now().AddSeconds(90)));
   EXPECT_TRUE(item(2).TimeBtn->activeSelf());
   EXPECT_EQ(item(0).buyBtn->sprite, item(0).cantBuy) << "while kind 2 upgrades, the others cannot";
   engine->Advance(30);
   EXPECT_EQ(item(2).txt_UpgradeTime->text, "01m:00s");
   engine->Advance(61);
-  EXPECT_EQ(progress().CommodityLevel[2], 1);
+  EXPECT_EQ(progress().CommodityLevel()[2], 1);
   EXPECT_EQ(store->GetInt("CommodityIsUpgrade"), -1);
-  EXPECT_FALSE(progress().CommodityIsUpgrade);
+  EXPECT_FALSE(progress().CommodityIsUpgrade());
   engine->Advance(5);
-  EXPECT_EQ(progress().CommodityLevel[2], 1) << "completed once";
+  EXPECT_EQ(progress().CommodityLevel()[2], 1) << "completed once";
 }
 
 TEST_F(KindsTest, AnUpgradeEndedWhileClosedCompletesAtTheFirstFrame) {
@@ -74,7 +72,7 @@ TEST_F(KindsTest, AnUpgradeEndedWhileClosedCompletesAtTheFirstFrame) {
   NewEngine();
   StartGame();
   engine->Step(1.0 / 60);
-  EXPECT_EQ(progress().CommodityLevel[0], 1);
+  EXPECT_EQ(progress().CommodityLevel()[0], 1);
 }
 
 TEST(CountdownTextTest, RemainingTimeText) {
@@ -116,27 +114,27 @@ TEST_F(RewardTest, ABurstSplitsItsRewardOverTheArrivingCoins) {
     float pieces, reward, perCoin;
   };
   for (Case c : {Case{true, 5, 100, 20}, Case{false, 3.7f, 30, 10}}) {
-    float coins = progress().coinFloat, gold = progress().Gold;
+    float coins = progress().coinFloat(), gold = progress().Gold();
     map().generateCoin(c.money, c.pieces, c.reward);
     engine->Advance(4);
-    EXPECT_NEAR(progress().coinFloat - coins, c.money ? c.reward : 0, 1e-3);
-    EXPECT_NEAR(progress().Gold - gold, c.money ? 0 : c.reward, 1e-3);
+    EXPECT_NEAR(progress().coinFloat() - coins, c.money ? c.reward : 0, 1e-3);
+    EXPECT_NEAR(progress().Gold() - gold, c.money ? 0 : c.reward, 1e-3);
   }
 }
 
 TEST_F(RewardTest, CoinsStillFlyingWhenTheBurstGoesArePaidAnyway) {
-  float coins = progress().coinFloat;
+  float coins = progress().coinFloat();
   map().generateCoin(true, 5, 100);
   engine->Step(1.0 / 60);
   auto* burst = engine->FindObjectOfType<burstCoinMove>();
   ASSERT_NE(burst, nullptr);
   engine->Destroy(&burst->gameObject());
   engine->Step(1.0 / 60);
-  EXPECT_NEAR(progress().coinFloat - coins, 100, 1e-3);
+  EXPECT_NEAR(progress().coinFloat() - coins, 100, 1e-3);
 }
 
 TEST_F(RewardTest, AQuitPaysTheCoinsInFlight) {
-  float coins = progress().coinFloat;
+  float coins = progress().coinFloat();
   map().generateCoin(true, 5, 100);
   engine->Advance(0.7);  // the coins are on their way
   engine->Quit();
@@ -145,15 +143,15 @@ TEST_F(RewardTest, AQuitPaysTheCoinsInFlight) {
 
 TEST_F(RewardTest, APigTapPaysThirtySecondsOfIncome) {
   FeiZhu::openRewardPanel = [](bool) {};
-  float income = progress().avgCoin * 30;
+  float income = progress().avgCoin() * 30;
   float paid = 0;
   int coinOutcomes = 0;
   for (int i = 0; i < 12; ++i) {
     GameObject* pig = engine->Instantiate("FeiZhu");
-    float before = progress().coinFloat;
+    float before = progress().coinFloat();
     pig->GetComponent<FeiZhu>()->OnClick();
     engine->Advance(4);
-    float gain = progress().coinFloat - before;
+    float gain = progress().coinFloat() - before;
     if (gain > 0) {
       ++coinOutcomes;
       paid = gain;

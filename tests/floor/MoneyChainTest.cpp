@@ -68,17 +68,17 @@ TEST_F(MoneyChainTest, ACourierWaitsAtAnEmptyTreasuryThenTakesUpToItsCapacity) {
   ASSERT_NE(cat, nullptr);
   ASSERT_TRUE(PlayUntil([&] { return cat->index == 2 || treasury().TresuryNullEffect->activeSelf(); }, 120));
   EXPECT_TRUE(treasury().TresuryNullEffect->activeSelf()) << "the empty sign is up while it waits";
-  float coinsBefore = progress().coinFloat;
+  float coinsBefore = progress().coinFloat();
   cat->Capacity = 500;
   treasury().AddMoney(800);
   ASSERT_TRUE(PlayUntil([&] { return cat->currentMoney > 0; }, 30));
   EXPECT_FALSE(treasury().TresuryNullEffect->activeSelf());
   EXPECT_FLOAT_EQ(cat->currentMoney, 500);
   EXPECT_FLOAT_EQ(treasury().money, 300);
-  EXPECT_EQ(progress().coinFloat, coinsBefore) << "coins appear only at the exit";
+  EXPECT_EQ(progress().coinFloat(), coinsBefore) << "coins appear only at the exit";
   EXPECT_FLOAT_EQ(store->GetFloat("FlyCat0Money"), 500) << "the load in flight is stored";
   ASSERT_TRUE(PlayUntil([&] { return cat->currentMoney == 0; }, 60));
-  EXPECT_FLOAT_EQ(progress().coinFloat, coinsBefore + 500);
+  EXPECT_FLOAT_EQ(progress().coinFloat(), coinsBefore + 500);
 }
 
 TEST_F(MoneyChainTest, ALoadInFlightSurvivesAQuit) {
@@ -86,17 +86,17 @@ TEST_F(MoneyChainTest, ALoadInFlightSurvivesAQuit) {
   treasury().AddMoney(50);
   ASSERT_TRUE(PlayUntil([&] { return cat->currentMoney > 0; }, 120));
   float load = cat->currentMoney;
-  float coins = progress().coinFloat;
+  float coins = progress().coinFloat();
   Restart();
   StopSpawner();
   FlyingCat* again = map().starff_FlyingCat.at(0).Get();
   EXPECT_FLOAT_EQ(again->currentMoney, load);
-  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat > coins; }, 120));
-  EXPECT_FLOAT_EQ(progress().coinFloat, coins + load) << "the restored load is credited, once";
+  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat() > coins; }, 120));
+  EXPECT_FLOAT_EQ(progress().coinFloat(), coins + load) << "the restored load is credited, once";
 }
 
 TEST_F(MoneyChainTest, WithTwoCouriersTheReturningOneWaitsForTheOtherToLoad) {
-  progress().FlyCatNum = 2;
+  progress().UpdateFlyCatNum(1);
   engine->Advance(8);
   map().generateFlyCat();
   ASSERT_EQ(map().starff_FlyingCat.size(), 2u);
@@ -111,14 +111,14 @@ TEST_F(MoneyChainTest, WithTwoCouriersTheReturningOneWaitsForTheOtherToLoad) {
     engine->Step(1.0 / 60);
     for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
       if (x->index == 1 && (x->transform().position().xy() - map().FlyingMoveTarget[0].xy()).Length() < 0.01f &&
-          progress().coinFloat > 100) {
+          progress().coinFloat() > 100) {
         EXPECT_TRUE(y->isWaiting || y->index >= 2 || y->index == 1);
         ++checked;
       }
     }
   }
   EXPECT_GT(checked, 0);
-  EXPECT_GT(progress().coinFloat, 100) << "both deliver";
+  EXPECT_GT(progress().coinFloat(), 100) << "both deliver";
 }
 
 TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
@@ -129,7 +129,7 @@ TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
   const NumberInfo& d = balance().NumberData;
   for (Case c : {Case{1, 2.0f, 2.0f}, Case{100, 6.0f / (3 - 0.01f * static_cast<float>(100 / d.bossMoveTime)),
                                              2 - 0.01f * static_cast<float>(100 / d.bossLoadingMoney)}}) {
-    progress().UpdateTreasuryLevel(c.level - progress().TreasuryLevel);
+    progress().UpdateTreasuryLevel(c.level - progress().TreasuryLevel());
     EXPECT_FLOAT_EQ(boss().speed, c.speed) << c.level;
     EXPECT_FLOAT_EQ(boss().time, c.pause) << c.level;
     EXPECT_FLOAT_EQ(boss().maxMoney, balance().costUpgradeTreasury(c.level, 1));
@@ -159,7 +159,7 @@ TEST_F(MoneyChainTest, DoubleIncomeCountsDownAndSwitchesTheLooksOff) {
   engine->Advance(2);
   EXPECT_EQ(map()._time->text, "00:59");
   engine->Advance(59.5);
-  EXPECT_FALSE(progress().isDouble);
+  EXPECT_FALSE(progress().isDouble());
   EXPECT_FALSE(map().DoubleCoinEffect->activeSelf());
   EXPECT_FALSE(counter(0).doubleEffect->activeSelf());
   EXPECT_FALSE(map()._time->gameObject().parent()->activeSelf());

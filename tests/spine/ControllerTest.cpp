@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Events.h"
 #include "core/LoadingManager.h"
 #include "core/MusicBase.h"
 #include "core/PanelLoader.h"
@@ -64,7 +65,7 @@ TEST_F(ControllerTest, OpeningAPanelClosesTheOthersAndRefreshesItFirst) {
   StartGame();
   GameManager& gm = controller();
   bool hiddenWhenRefreshed = false;
-  EventManager::StartListening("UpdateTreasuryinfo",
+  EventManager::StartListening(Events::kUpdateTreasuryinfo,
                                [&](EventInfo*) { hiddenWhenRefreshed = !gm.panel_UpgradeTreasury->activeSelf(); });
   gm.ClickShop();
   EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
@@ -74,7 +75,7 @@ TEST_F(ControllerTest, OpeningAPanelClosesTheOthersAndRefreshesItFirst) {
   EXPECT_TRUE(hiddenWhenRefreshed);
   EXPECT_FALSE(TutorialFlags::isTutorialTes);
   EXPECT_EQ(SourceBase::instance->recent().back(), "OpenPanel");
-  EventManager::TriggerEvent("CloseMenu");
+  EventManager::TriggerEvent(Events::kCloseMenu);
   EXPECT_TRUE(OpenPanels(gm).empty());
 }
 
@@ -106,7 +107,7 @@ TEST_F(ControllerTest, OfflinePanelAtStartOnlyAboveOneHundredCoins) {
     // The divisor that makes 50 seconds away at the shop's income worth this reward (for 100
     // exactly: half the income, a power of two away, so no rounding creeps in).
     MyPlayerManager::offlineRewardDivisor = [r = c.reward] {
-      float avg = MyPlayerManager::Instance()->avgCoin;
+      float avg = MyPlayerManager::Instance()->avgCoin();
       return r == 100.0f ? avg / 2 : avg * 50 / r;
     };
     NewEngine();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -19,54 +20,54 @@ class EventBusTest : public ::testing::Test {
 
 TEST_F(EventBusTest, ListenersRunInRegistrationOrderInsideTheRaise) {
   for (int i = 0; i < 3; ++i) {
-    EventManager::StartListening("GetCoinToBoss", [this, i](EventInfo* info) {
+    EventManager::StartListening(Events::kGetCoinToBoss, [this, i](EventInfo* info) {
       if (EventInfo::GetInt(info, "bossId", -1) == i) order.push_back("counter" + std::to_string(i));
       order.push_back("seen" + std::to_string(i));
     });
   }
   EventInfo info;
   info.eventInteger["bossId"] = 1;
-  EventManager::TriggerEvent("GetCoinToBoss", &info);
+  EventManager::TriggerEvent(Events::kGetCoinToBoss, &info);
   EXPECT_EQ(order, (std::vector<std::string>{"seen0", "counter1", "seen1", "seen2"}));
 }
 
 TEST_F(EventBusTest, NestedRaisesCompleteBeforeTheOuterGoesOn) {
-  EventManager::StartListening("outer", [this](EventInfo*) {
+  EventManager::StartListening(EventName{"outer"}, [this](EventInfo*) {
     order.push_back("outer1");
-    EventManager::TriggerEvent("inner");
+    EventManager::TriggerEvent(EventName{"inner"});
     order.push_back("outer1-after");
   });
-  EventManager::StartListening("outer", [this](EventInfo*) { order.push_back("outer2"); });
-  EventManager::StartListening("inner", [this](EventInfo*) { order.push_back("inner"); });
-  EventManager::TriggerEvent("outer");
+  EventManager::StartListening(EventName{"outer"}, [this](EventInfo*) { order.push_back("outer2"); });
+  EventManager::StartListening(EventName{"inner"}, [this](EventInfo*) { order.push_back("inner"); });
+  EventManager::TriggerEvent(EventName{"outer"});
   EXPECT_EQ(order, (std::vector<std::string>{"outer1", "inner", "outer1-after", "outer2"}));
 }
 
 TEST_F(EventBusTest, MissingRecordsAndKeysGiveTheListenersDefaults) {
   int id = 0;
-  EventManager::StartListening("ChooseKind", [&](EventInfo* info) { id = EventInfo::GetInt(info, "workeId", -1); });
-  EventManager::TriggerEvent("ChooseKind");
+  EventManager::StartListening(Events::kChooseKind, [&](EventInfo* info) { id = EventInfo::GetInt(info, "workeId", -1); });
+  EventManager::TriggerEvent(Events::kChooseKind);
   EXPECT_EQ(id, -1);
   EventInfo other;
   other.eventFloat["workeId"] = 3;
-  EventManager::TriggerEvent("ChooseKind", &other);
+  EventManager::TriggerEvent(Events::kChooseKind, &other);
   EXPECT_EQ(id, -1) << "a value of another kind is not the int";
 }
 
 TEST_F(EventBusTest, UnheardNamesDoNothingAndStoppedListenersStayQuiet) {
-  EventManager::TriggerEvent("SetCoinFloat");
-  auto id = EventManager::StartListening("x", [this](EventInfo*) { order.push_back("x"); });
-  EventManager::StopListening("x", id);
-  EventManager::TriggerEvent("x");
+  EventManager::TriggerEvent(Events::kSetCoinFloat);
+  auto id = EventManager::StartListening(EventName{"x"}, [this](EventInfo*) { order.push_back("x"); });
+  EventManager::StopListening(EventName{"x"}, id);
+  EventManager::TriggerEvent(EventName{"x"});
   EXPECT_TRUE(order.empty());
 }
 
 TEST_F(EventBusTest, ListenersAddedDuringARaiseWaitForTheNext) {
-  EventManager::StartListening("e", [this](EventInfo*) {
+  EventManager::StartListening(EventName{"e"}, [this](EventInfo*) {
     order.push_back("first");
-    EventManager::StartListening("e", [this](EventInfo*) { order.push_back("late"); });
+    EventManager::StartListening(EventName{"e"}, [this](EventInfo*) { order.push_back("late"); });
   });
-  EventManager::TriggerEvent("e");
+  EventManager::TriggerEvent(EventName{"e"});
   EXPECT_EQ(order, (std::vector<std::string>{"first"}));
 }
 
@@ -74,9 +75,9 @@ TEST_F(EventBusTest, AListenerEndsWithItsOwner) {
   struct Owner : Component {};
   GameObject* o = engine.CreateObject("owner");
   auto* owner = o->AddComponent<Owner>();
-  EventManager::StartListening("e", [this](EventInfo*) { order.push_back("owned"); }, owner);
+  EventManager::StartListening(EventName{"e"}, [this](EventInfo*) { order.push_back("owned"); }, owner);
   engine.DestroyImmediate(o);
-  EventManager::TriggerEvent("e");
+  EventManager::TriggerEvent(EventName{"e"});
   EXPECT_TRUE(order.empty());
 }
 
@@ -84,7 +85,7 @@ TEST(EventBusWithoutSceneTest, MissingBusIsAnErrorOnEveryAccess) {
   Engine engine;
   LogCapture log;
   EXPECT_EQ(EventManager::Instance(), nullptr);
-  EventManager::TriggerEvent("anything");
+  EventManager::TriggerEvent(EventName{"anything"});
   EXPECT_EQ(log.Count("There needs to be one active EventManager on an object in the scene."), 2);
   engine.CreateObject("bus")->AddComponent<EventManager>();
   EXPECT_NE(EventManager::Instance(), nullptr) << "found once the scene has one";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Events.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "platform/ArrayPrefs.h"
@@ -15,10 +16,11 @@ namespace {
 using testing::EventRecorder;
 using testing::GameFixture;
 
-const std::vector<std::string> kAllEvents = {
-    "SetCoinFloat",       "UpdateCommodity",   "SetWorkbench",      "UpdateUICoin",        "UpdateFlyingCatinfo",
-    "UpdateTreasuryinfo", "UpdateWorkbenchinfo", "SetFlyingCarLevel", "SetTreasuryLevel", "SetSecurityLevel",
-    "SetShopItemInfo",    "UpdateUILevel",     "UpdateSecurityinfo", "UpdateStarffInfo",  "ShowCommodity"};
+const std::vector<EventName> kAllEvents = {
+    Events::kSetCoinFloat, Events::kUpdateCommodity, Events::kSetWorkbench, Events::kUpdateUICoin,
+    Events::kUpdateFlyingCatinfo, Events::kUpdateTreasuryinfo, Events::kUpdateWorkbenchinfo,
+    Events::kSetFlyingCarLevel, Events::kSetTreasuryLevel, Events::kSetSecurityLevel, Events::kSetShopItemInfo,
+    Events::kUpdateUILevel, Events::kUpdateSecurityinfo, Events::kUpdateStarffInfo, Events::kShowCommodity};
 
 class ProgressTest : public GameFixture {};
 
@@ -27,15 +29,15 @@ TEST_F(ProgressTest, FirstStartWritesTheStartingProgress) {
   MyPlayerManager& p = progress();
   EXPECT_EQ(store->GetString("WorkbenchLevel"), "AQEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
   EXPECT_EQ(store->GetString("CommodityLevel"), "AQAAAAD//////////////////////////w==");
-  EXPECT_EQ(p.coinFloat, 100);
-  EXPECT_EQ(p.Gold, 1);
-  EXPECT_EQ(p.TreasuryLevel, 1);
-  EXPECT_EQ(p.FlyingCarLevel, 1);
-  EXPECT_EQ(p.SecurityLevel, 1);
-  EXPECT_EQ(p.shopLevel, 1);
-  EXPECT_EQ(p.UnclockWorkbenchNum, 1);
-  EXPECT_EQ(p.A_UnclockWork, 1);
-  EXPECT_FALSE(p.isDouble);
+  EXPECT_EQ(p.coinFloat(), 100);
+  EXPECT_EQ(p.Gold(), 1);
+  EXPECT_EQ(p.TreasuryLevel(), 1);
+  EXPECT_EQ(p.FlyingCarLevel(), 1);
+  EXPECT_EQ(p.SecurityLevel(), 1);
+  EXPECT_EQ(p.shopLevel(), 1);
+  EXPECT_EQ(p.UnclockWorkbenchNum(), 1);
+  EXPECT_EQ(p.A_UnclockWork(), 1);
+  EXPECT_FALSE(p.isDouble());
   EXPECT_NEAR(p.OfflineRewardGold(), 0, 1) << "a first start has been away for no time";
 }
 
@@ -45,7 +47,8 @@ TEST_F(ProgressTest, EachUpdateRaisesItsEventsInOrder) {
     std::function<void(MyPlayerManager&)> op;
     std::vector<std::string> events;
   };
-  const std::vector<std::string> coinEvents(kAllEvents.begin(), kAllEvents.begin() + 11);
+  std::vector<std::string> coinEvents;
+  for (size_t i = 0; i < 11; ++i) coinEvents.emplace_back(kAllEvents[i].text());
   const Case cases[] = {
       {"coin gain", [](MyPlayerManager& p) { p.UpdateCoin(10); }, coinEvents},
       {"coin spend", [](MyPlayerManager& p) { p.UpdateCoin(-10); }, coinEvents},
@@ -63,6 +66,13 @@ TEST_F(ProgressTest, EachUpdateRaisesItsEventsInOrder) {
        {"UpdateWorkbenchinfo", "SetWorkbench", "SetTreasuryLevel", "UpdateStarffInfo"}},
       {"kind unlock", [](MyPlayerManager& p) { p.UpdateCommodityLevel(1, 1); }, {"UpdateCommodity", "SetTreasuryLevel"}},
       {"kind upgrade", [](MyPlayerManager& p) { p.UpdateCommodityLevel(0, 1); },
+       {"ShowCommodity", "UpdateCommodity", "SetTreasuryLevel"}},
+      {"income per second", [](MyPlayerManager& p) { p.UpdateAvgCoin(5); }, {"UpdateUICoin"}},
+      {"income per second unchanged", [](MyPlayerManager& p) { p.UpdateAvgCoin(p.avgCoin()); }, {}},
+      {"timed kind upgrade ends", [](MyPlayerManager& p) {
+         p.StartKindUpgrade(0, LocalDateTime::FromParts(2026, 12, 23, 11, 0, 0));
+         p.FinishKindUpgrade(0);
+       },
        {"ShowCommodity", "UpdateCommodity", "SetTreasuryLevel"}},
   };
   for (const Case& c : cases) {
@@ -89,7 +99,7 @@ TEST_F(ProgressTest, StoredValuesFollowEveryChange) {
   p.UpdateWorkbenchLevel(3, 1);
   EXPECT_EQ(ArrayPrefs::GetIntArray(*store, "WorkbenchLevel", 0, 6), (std::vector<int>{1, 0, 0, 1, 0, 0}));
   EXPECT_EQ(store->GetInt("A_UnclockWork"), 2);
-  EXPECT_EQ(p.UnclockWorkbenchNum, 2);
+  EXPECT_EQ(p.UnclockWorkbenchNum(), 2);
   EXPECT_EQ(store->GetInt("A_WorkLevel"), 2);
   using Op = void (MyPlayerManager::*)(int);
   for (Op op : {&MyPlayerManager::UpdateGuestNum, &MyPlayerManager::UpdateClickDoor,
@@ -99,14 +109,69 @@ TEST_F(ProgressTest, StoredValuesFollowEveryChange) {
   for (const char* key : {"A_GuestNum", "A_ClickDoor", "A_Accelerate", "A_WatchTime"}) {
     EXPECT_EQ(store->GetInt(key), 2) << key;
   }
+  p.UpdateAvgCoin(12.5f);
+  EXPECT_EQ(store->GetFloat("avgCoin"), 12.5f);
+  p.UpdateAvgCoin(0);
+  EXPECT_EQ(store->GetFloat("avgCoin"), 1) << "a shop that makes nothing yet still earns a little away";
+  p.UpdateFlyCatNum(1);
+  EXPECT_EQ(store->GetInt("FlyCatNum"), 2);
+}
+
+TEST_F(ProgressTest, ATimedKindUpgradeRunsOneAtATimeAndEndsOnce) {
+  StartGame();
+  MyPlayerManager& p = progress();
+  LocalDateTime end = engine->Now().AddSeconds(90);
+  EXPECT_FALSE(p.StartKindUpgrade(3, end)) << "a locked kind cannot upgrade";
+  ASSERT_TRUE(p.StartKindUpgrade(0, end));
+  EXPECT_EQ(store->GetInt("CommodityIsUpgrade"), 0);
+  EXPECT_EQ(store->GetString("Commodity0EndUpgradeTime"), end.ToText());
+  p.UpdateCommodityLevel(1, 1);
+  EXPECT_FALSE(p.StartKindUpgrade(1, end)) << "only one upgrade runs";
+  Restart();
+  MyPlayerManager& again = progress();
+  EXPECT_TRUE(again.CommodityIsUpgrade()) << "a restart keeps the running upgrade";
+  EXPECT_FALSE(again.FinishKindUpgrade(1));
+  ASSERT_TRUE(again.FinishKindUpgrade(0));
+  EXPECT_FALSE(again.FinishKindUpgrade(0)) << "it ends once";
+  EXPECT_FALSE(again.CommodityIsUpgrade());
+  EXPECT_EQ(store->GetInt("CommodityIsUpgrade"), -1);
+  EXPECT_EQ(again.CommodityLevel()[0], 1);
+}
+
+TEST_F(ProgressTest, AMomentOfLeavingInTheFutureCountsNoTimeAwayAndIsLoggedOnce) {
+  // As a fast run ahead of the wall clock, or a clock set back, leaves it.
+  store->SetString("lastTimeGetReward", "2026-12-23 10:10:00");
+  store->SetFloat("avgCoin", 50);
+  LogCapture log;
+  StartGame();
+  EXPECT_EQ(progress().OfflineRewardGold(), 0);
+  EXPECT_EQ(progress().SecondsAway(), 0);
+  EXPECT_FALSE(controller().panel_OfflineReward->activeSelf()) << "no offline reward for negative time";
+  engine->Pause(false);
+  EXPECT_EQ(log.Count("The stored moment of leaving (2026-12-23 10:10:00) is later than now (2026-12-23 10:00:00); "
+                      "counting no time away."),
+            1);
+  engine->Advance(700);
+  EXPECT_NEAR(progress().SecondsAway(), 100, 1) << "once the moment has passed, time away counts from it";
+}
+
+TEST_F(ProgressTest, AnUnreadableMomentOfLeavingIsLoggedAndCountsNoTimeAway) {
+  store->SetString("lastTimeGetReward", "soon");
+  store->SetFloat("avgCoin", 50);
+  LogCapture log;
+  StartGame();
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "The stored moment lastTimeGetReward (\"soon\") is not a date and time; using now, "
+                           "no time away."));
+  EXPECT_NEAR(progress().OfflineRewardGold(), 0, 1);
 }
 
 TEST_F(ProgressTest, KindLevelStopsAtFiveButStillSoundsAndRefreshes) {
   StartGame();
   for (int i = 0; i < 5; ++i) progress().UpdateCommodityLevel(0, 1);
-  EventRecorder rec({"ShowCommodity"});
+  EventRecorder rec({Events::kShowCommodity});
   progress().UpdateCommodityLevel(0, 1);
-  EXPECT_EQ(progress().CommodityLevel[0], 5);
+  EXPECT_EQ(progress().CommodityLevel()[0], 5);
   EXPECT_EQ(rec.raised.size(), 1u);
   EXPECT_EQ(SourceBase::instance->recent().back(), "Upgrade");
 }
@@ -115,12 +180,12 @@ TEST_F(ProgressTest, ExperienceIsCappedAndALevelUpResetIsStoredAtOnce) {
   MyPlayerManager::costShopExp = [](int lv) { return 100.0f * static_cast<float>(lv); };
   StartGame();
   progress().UpdateExp(250);
-  EXPECT_EQ(progress().shopExp, 100) << "the surplus over the requirement is lost";
+  EXPECT_EQ(progress().shopExp(), 100) << "the surplus over the requirement is lost";
   progress().UpdateShop(1);
-  EXPECT_EQ(progress().shopMaxExp, 200);
+  EXPECT_EQ(progress().shopMaxExp(), 200);
   Restart();
-  EXPECT_EQ(progress().shopLevel, 2);
-  EXPECT_EQ(progress().shopExp, 0) << "a restart after a level-up does not bring the spent experience back";
+  EXPECT_EQ(progress().shopLevel(), 2);
+  EXPECT_EQ(progress().shopExp(), 0) << "a restart after a level-up does not bring the spent experience back";
   MyPlayerManager::costShopExp = nullptr;
 }
 
@@ -129,10 +194,11 @@ TEST_F(ProgressTest, DoubleIncomeSurvivesARestartInsideItsTime) {
   progress().StartDouble();
   engine->Advance(120);
   Restart();
-  EXPECT_TRUE(progress().isDouble);
+  EXPECT_TRUE(progress().isDouble());
   engine->Advance(200);
+  EXPECT_FALSE(progress().isDouble()) << "it ends at its time, without a restart";
   Restart();
-  EXPECT_FALSE(progress().isDouble);
+  EXPECT_FALSE(progress().isDouble());
 }
 
 TEST_F(ProgressTest, LeavingStoresTheMomentOnQuitAndOnPause) {
@@ -152,22 +218,22 @@ TEST_F(ProgressTest, ACorruptSaveIsReportedAndDoesNotCrash) {
   LogCapture log;
   StartGame();
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Corrupt preference file for WorkbenchLevel"));
-  EXPECT_TRUE(progress().WorkbenchLevel.empty());
-  EXPECT_FALSE(progress().isDouble);
+  EXPECT_TRUE(progress().WorkbenchLevel().empty());
+  EXPECT_FALSE(progress().isDouble());
   EXPECT_EQ(store->GetString("WorkbenchLevel"), "%%%") << "the progress does not overwrite what it cannot read";
   progress().UpdateWorkbenchLevel(1, 1);
-  EXPECT_EQ(progress().coinFloat, 100);
+  EXPECT_EQ(progress().coinFloat(), 100);
 }
 
 TEST_F(ProgressTest, DevelopmentKeyAddsCoinsOnlyWhenAskedFor) {
   StartGame();
   engine->input().KeyDown("B");
   engine->Step(0.016);
-  EXPECT_EQ(progress().coinFloat, 100);
+  EXPECT_EQ(progress().coinFloat(), 100);
   MyPlayerManager::devShortcuts = true;
   engine->input().KeyDown("B");
   engine->Step(0.016);
-  EXPECT_EQ(progress().coinFloat, 100100);
+  EXPECT_EQ(progress().coinFloat(), 100100);
   MyPlayerManager::devShortcuts = false;
 }
 

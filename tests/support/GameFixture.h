@@ -8,6 +8,7 @@
 
 #include "app/GameScenes.h"
 #include "core/EventManager.h"
+#include "core/Events.h"
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
 #include "core/TutorialFlags.h"
@@ -62,10 +63,10 @@ class GameFixture : public ::testing::Test {
 // raises its listeners make in turn).
 class EventRecorder {
  public:
-  explicit EventRecorder(const std::vector<std::string>& names) {
-    for (const auto& n : names) {
+  explicit EventRecorder(const std::vector<EventName>& names) {
+    for (EventName n : names) {
       EventManager::StartListening(n, [this, n](EventInfo*) {
-        if (EventManager::Instance()->raiseDepth() == 1) raised.push_back(n);
+        if (EventManager::Instance()->raiseDepth() == 1) raised.emplace_back(n.text());
       });
     }
   }
