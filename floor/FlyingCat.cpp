@@ -34,8 +34,10 @@ void FlyingCat::Start() {
   if (slot >= 0) currentMoney = engine().store().GetFloat(StoreKeys::FlyCatMoney(slot), 0);
   if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentMoney);
   if (GameObject* m = CarMoney.Get()) m->SetActive(currentMoney > 0);
-  StartRoutine("MoveToPoint", MoveToPoint());
+  StartMoving();
 }
+
+void FlyingCat::StartMoving() { StartRoutine("MoveToPoint", MoveToPoint()); }
 
 void FlyingCat::Update() {
   if (MyPlayerManager::devShortcuts && engine().input().GetKeyDown("B")) {
@@ -62,7 +64,7 @@ Routine FlyingCat::MoveToPoint() {
         isWaiting = false;
         if (map && map->chuansongdaiAni) map->chuansongdaiAni->speed = 1;
       }
-      StartRoutine("MoveToPoint", MoveToPoint());
+      StartMoving();
       co_return;
     }
     if (wayPoints.size() < 3) {

@@ -45,6 +45,8 @@ class FlyingCat : public Component {
   void Update() override;
 
  private:
+  // Starts the trip anew, from where the courier stands.
+  void StartMoving();
   Routine MoveToPoint();
   Routine Loading();
   Routine ShowPiece(Delay* piece, float delay);

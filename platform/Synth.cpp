@@ -21,11 +21,14 @@ struct Json {
   double number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members in document order; two lists, since a pair cannot hold the type
+  // while it is still being defined.
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   const Json* Get(std::string_view key) const {
-    for (auto& [k, v] : members) {
-      if (k == key) return &v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
     }
     return nullptr;
   }
@@ -46,7 +49,10 @@ Json Convert(const nlohmann::json& j) {
       break;
     case nlohmann::json::value_t::object:
       v.type = Json::Type::Object;
-      for (const auto& [k, e] : j.items()) v.members.emplace_back(k, Convert(e));
+      for (const auto& [k, e] : j.items()) {
+        v.keys.push_back(k);
+        v.values.push_back(Convert(e));
+      }
       break;
     default: break;
   }
@@ -365,7 +371,9 @@ SynthBook Synth::Parse(std::string_view text) {
     book.errors.push_back("the recipes need a \"clips\" object");
     return book;
   }
-  for (auto& [name, clip] : clips->members) {
+  for (size_t i = 0; i < clips->keys.size(); ++i) {
+    const std::string& name = clips->keys[i];
+    const Json& clip = clips->values[i];
     try {
       book.clips.push_back(ReadClip(name, clip));
     } catch (const std::exception& e) {

@@ -11,6 +11,13 @@
 namespace pelvora {
 namespace {
 
+// Names of the bus tests' own, made once like the game's constants.
+constexpr EventName kAnything{"anything"};
+constexpr EventName kE{"e"};
+constexpr EventName kInner{"inner"};
+constexpr EventName kOuter{"outer"};
+constexpr EventName kX{"x"};
+
 class EventBusTest : public ::testing::Test {
  protected:
   void SetUp() override { engine.CreateObject("bus")->AddComponent<EventManager>(); }
@@ -32,14 +39,14 @@ TEST_F(EventBusTest, ListenersRunInRegistrationOrderInsideTheRaise) {
 }
 
 TEST_F(EventBusTest, NestedRaisesCompleteBeforeTheOuterGoesOn) {
-  EventManager::StartListening(EventName{"outer"}, [this](EventInfo*) {
+  EventManager::StartListening(kOuter, [this](EventInfo*) {
     order.push_back("outer1");
-    EventManager::TriggerEvent(EventName{"inner"});
+    EventManager::TriggerEvent(kInner);
     order.push_back("outer1-after");
   });
-  EventManager::StartListening(EventName{"outer"}, [this](EventInfo*) { order.push_back("outer2"); });
-  EventManager::StartListening(EventName{"inner"}, [this](EventInfo*) { order.push_back("inner"); });
-  EventManager::TriggerEvent(EventName{"outer"});
+  EventManager::StartListening(kOuter, [this](EventInfo*) { order.push_back("outer2"); });
+  EventManager::StartListening(kInner, [this](EventInfo*) { order.push_back("inner"); });
+  EventManager::TriggerEvent(kOuter);
   EXPECT_EQ(order, (std::vector<std::string>{"outer1", "inner", "outer1-after", "outer2"}));
 }
 
@@ -56,18 +63,18 @@ TEST_F(EventBusTest, MissingRecordsAndKeysGiveTheListenersDefaults) {
 
 TEST_F(EventBusTest, UnheardNamesDoNothingAndStoppedListenersStayQuiet) {
   EventManager::TriggerEvent(Events::kSetCoinFloat);
-  auto id = EventManager::StartListening(EventName{"x"}, [this](EventInfo*) { order.push_back("x"); });
-  EventManager::StopListening(EventName{"x"}, id);
-  EventManager::TriggerEvent(EventName{"x"});
+  auto id = EventManager::StartListening(kX, [this](EventInfo*) { order.push_back("x"); });
+  EventManager::StopListening(kX, id);
+  EventManager::TriggerEvent(kX);
   EXPECT_TRUE(order.empty());
 }
 
 TEST_F(EventBusTest, ListenersAddedDuringARaiseWaitForTheNext) {
-  EventManager::StartListening(EventName{"e"}, [this](EventInfo*) {
+  EventManager::StartListening(kE, [this](EventInfo*) {
     order.push_back("first");
-    EventManager::StartListening(EventName{"e"}, [this](EventInfo*) { order.push_back("late"); });
+    EventManager::StartListening(kE, [this](EventInfo*) { order.push_back("late"); });
   });
-  EventManager::TriggerEvent(EventName{"e"});
+  EventManager::TriggerEvent(kE);
   EXPECT_EQ(order, (std::vector<std::string>{"first"}));
 }
 
@@ -75,9 +82,9 @@ TEST_F(EventBusTest, AListenerEndsWithItsOwner) {
   struct Owner : Component {};
   GameObject* o = engine.CreateObject("owner");
   auto* owner = o->AddComponent<Owner>();
-  EventManager::StartListening(EventName{"e"}, [this](EventInfo*) { order.push_back("owned"); }, owner);
+  EventManager::StartListening(kE, [this](EventInfo*) { order.push_back("owned"); }, owner);
   engine.DestroyImmediate(o);
-  EventManager::TriggerEvent(EventName{"e"});
+  EventManager::TriggerEvent(kE);
   EXPECT_TRUE(order.empty());
 }
 
@@ -85,7 +92,7 @@ TEST(EventBusWithoutSceneTest, MissingBusIsAnErrorOnEveryAccess) {
   Engine engine;
   LogCapture log;
   EXPECT_EQ(EventManager::Instance(), nullptr);
-  EventManager::TriggerEvent(EventName{"anything"});
+  EventManager::TriggerEvent(kAnything);
   EXPECT_EQ(log.Count("There needs to be one active EventManager on an object in the scene."), 2);
   engine.CreateObject("bus")->AddComponent<EventManager>();
   EXPECT_NE(EventManager::Instance(), nullptr) << "found once the scene has one";
