@@ -40,6 +40,8 @@ class XLocalization {
   static const std::vector<std::pair<std::string, std::string>>& Entries() { return dictionary; }
   // Back to the state at process start (tests).
   static void Reset();
+  // Adds the entries of a table's text (tests and tools; Load reads the resource).
+  static void ParseText(std::string_view text) { Parse(text); }
 
  private:
   static void Parse(std::string_view text);
