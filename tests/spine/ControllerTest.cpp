@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,11 @@ class TapTest : public GameFixture {
  protected:
   struct Button : TapTarget {
     int clicks = 0;
-    void OnClick() override { ++clicks; }
+    std::function<void()> action;
+    void OnClick() override {
+      ++clicks;
+      if (action) action();
+    }
   };
 
   void SetUp() override {
@@ -169,6 +174,32 @@ TEST_F(TapTest, ATapOnAWorldButtonClicksIt) {
   Press(ScreenOf({-5, -5, 0}));
   Release(ScreenOf({-5, -5, 0}));
   EXPECT_EQ(button->clicks, 1) << "a tap on bare floor hits nothing";
+}
+
+TEST_F(TapTest, APanelOpenedByAWorldButtonStaysOpenHoweverShortThePress) {
+  GameManager& gm = controller();
+  button->action = [&gm] { gm.ClickShop(); };
+  struct Case {
+    const char* what;
+    double held;  // seconds between press and release; 0: both in one frame
+  };
+  for (Case c : {Case{"press and release in one frame", 0}, Case{"an 80 ms press", 0.08}}) {
+    SCOPED_TRACE(c.what);
+    gm.OnClose(nullptr);
+    int clicks = button->clicks;
+    Vec2 p = ScreenOf({3, 2, 0});
+    engine->input().PointerDown(p);
+    if (c.held > 0) engine->Advance(c.held);
+    engine->input().PointerUp(p);
+    engine->Advance(0.1);
+    EXPECT_EQ(button->clicks, clicks + 1);
+    EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
+    // The panel's own close-on-tap still answers a one-frame tap.
+    engine->input().Tap(p);
+    engine->Advance(0.1);
+    EXPECT_TRUE(OpenPanels(gm).empty());
+    EXPECT_EQ(button->clicks, clicks + 1) << "the tap that closed the panel did not reach the floor";
+  }
 }
 
 TEST_F(TapTest, AReleaseAfterADragIsIgnored) {
