@@ -48,14 +48,23 @@ TEST_F(ControllerTest, LoadingSceneFadesItsCoverAndHandsOverToTheGame) {
   ASSERT_TRUE(engine->LoadScene("Loading"));
   auto* loading = engine->FindObjectOfType<LoadingManager>();
   ASSERT_NE(loading, nullptr);
-  Image* cover = loading->zhegai.Get();
+  Ref<Image> cover = loading->zhegai;
   engine->Advance(1.45);
   EXPECT_EQ(engine->activeScene()->name(), "Loading");
   EXPECT_GT(cover->color.a, 0);
   EXPECT_LT(cover->color.a, 1);
   EXPECT_EQ(engine->time().targetFrameRate(), 60);
-  engine->Advance(0.1);
+  // Frame by frame up to the change: the last frame of the loading scene shows the cover fully
+  // dark, and the player waits no longer than about two seconds.
+  float lastAlpha = cover->color.a;
+  while (engine->activeScene()->name() == "Loading" && engine->time().time() < 3) {
+    lastAlpha = cover->color.a;
+    engine->Step(1.0 / 60);
+  }
   EXPECT_EQ(engine->activeScene()->name(), "Game");
+  EXPECT_FLOAT_EQ(lastAlpha, 1) << "the cover is fully dark when the scene changes";
+  EXPECT_GE(engine->time().time(), 1.5);
+  EXPECT_LE(engine->time().time(), 2.0);
   ASSERT_NE(engine->FindObjectOfType<GameManager>(), nullptr);
   EXPECT_TRUE(progress().started());
   EXPECT_EQ(MusicBase::instance->playing(), "GameBgm") << "the music player survived the change";
