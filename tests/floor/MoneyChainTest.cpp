@@ -102,23 +102,35 @@ TEST_F(MoneyChainTest, WithTwoCouriersTheReturningOneWaitsForTheOtherToLoad) {
   ASSERT_EQ(map().starff_FlyingCat.size(), 2u);
   map().generateFlyCat();
   EXPECT_EQ(map().starff_FlyingCat.size(), 2u) << "no more than wanted";
-  treasury().AddMoney(1e6f);
-  FlyingCat* a = map().starff_FlyingCat[0].Get();
-  FlyingCat* b = map().starff_FlyingCat[1].Get();
-  // Whenever a courier stands at its entry after a delivery, the other one is loading.
-  int checked = 0;
-  for (int i = 0; i < 60 * 180; ++i) {
-    engine->Step(1.0 / 60);
-    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-      if (x->index == 1 && (x->transform().position().xy() - map().FlyingMoveTarget[0].xy()).Length() < 0.01f &&
-          progress().coinFloat > 100) {
-        EXPECT_TRUE(y->isWaiting || y->index >= 2 || y->index == 1);
-        ++checked;
-      }
-    }
-  }
-  EXPECT_GT(checked, 0);
-  EXPECT_GT(progress().coinFloat, 100) << "both deliver";
+  FlyingCat* first = map().starff_FlyingCat[0].Get();
+  FlyingCat* second = map().starff_FlyingCat[1].Get();
+  const std::vector<Vec3>& points = map().FlyingMoveTarget;  // entry, treasury, exit
+  ASSERT_EQ(points.size(), 3u);
+  auto at = [](FlyingCat* c, Vec3 p) { return (c->transform().position().xy() - p.xy()).Length() < 0.01f; };
+  GameObject* emptySign = treasury().TresuryNullEffect.Get();
+
+  // The first courier reaches the empty treasury and waits; it gets all there is.
+  ASSERT_TRUE(PlayUntil([&] { return at(first, points[1]) && emptySign->activeSelf(); }, 60));
+  treasury().AddMoney(first->Capacity / 2);
+  ASSERT_TRUE(PlayUntil([&] { return first->currentMoney > 0; }, 30));
+  float coins = progress().coinFloat;
+  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat > coins; }, 60)) << "the first delivers";
+  // The second now stands at the empty treasury with nothing to load: the first stays at the exit.
+  engine->Advance(10);
+  EXPECT_TRUE(at(first, points[2])) << "held at the exit while nobody loads";
+  EXPECT_TRUE(at(second, points[1]));
+  EXPECT_FALSE(second->isWaiting);
+  EXPECT_TRUE(emptySign->activeSelf());
+  // Money comes in, the second is loaded, and the first goes round to the entry at once.
+  treasury().AddMoney(100);
+  ASSERT_TRUE(PlayUntil([&] { return second->isWaiting; }, 5));
+  ASSERT_TRUE(PlayUntil([&] { return !at(first, points[2]); }, 0.1));
+  EXPECT_TRUE(at(first, points[0]));
+  EXPECT_EQ(first->index, 1);
+  EXPECT_TRUE(at(second, points[1]));
+  float before = progress().coinFloat;
+  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat > before; }, 60)) << "the second delivers too";
+  EXPECT_FLOAT_EQ(progress().coinFloat, before + std::min(second->Capacity, 100.0f));
 }
 
 TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
