@@ -134,16 +134,28 @@ TEST_F(MoneyChainTest, WithTwoCouriersTheReturningOneWaitsForTheOtherToLoad) {
 }
 
 TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
+  // resources/data/NumberData.csv: bossMoveTime, bossLoadingMoney, FlyCatMoveTime and
+  // FlyCatLoadingMoney are all 10, so each 10 whole levels take 0.01 s off a 3 s trip (the speed
+  // is 6 / trip) and off a 2 s pause.
   struct Case {
     int level;
     float speed, pause;
   };
-  const NumberInfo& d = balance().NumberData;
-  for (Case c : {Case{1, 2.0f, 2.0f}, Case{100, 6.0f / (3 - 0.01f * static_cast<float>(100 / d.bossMoveTime)),
-                                             2 - 0.01f * static_cast<float>(100 / d.bossLoadingMoney)}}) {
+  const Case cases[] = {
+      {1, 2.0f, 2.0f},                 // 1 / 10 = 0 steps: 6 / 3 = 2; 2 - 0 = 2
+      {109, 2.06896552f, 1.9f},        // 109 / 10 = 10 steps: 6 / (3 - 0.10) = 6 / 2.9; 2 - 0.10
+      {1199, 3.31491713f, 0.81f},      // 119 steps: 6 / (3 - 1.19) = 6 / 1.81; 2 - 1.19
+  };
+  FlyingCat* cat = map().starff_FlyingCat.at(0).Get();
+  ASSERT_NE(cat, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
     progress().UpdateTreasuryLevel(c.level - progress().TreasuryLevel);
-    EXPECT_FLOAT_EQ(boss().speed, c.speed) << c.level;
-    EXPECT_FLOAT_EQ(boss().time, c.pause) << c.level;
+    progress().UpdateFlyingCarLevel(c.level - progress().FlyingCarLevel);
+    EXPECT_FLOAT_EQ(boss().speed, c.speed);
+    EXPECT_FLOAT_EQ(boss().time, c.pause);
+    EXPECT_FLOAT_EQ(cat->moveSpeed, c.speed);
+    EXPECT_FLOAT_EQ(cat->loadingMoneyTime, c.pause);
     EXPECT_FLOAT_EQ(boss().maxMoney, balance().costUpgradeTreasury(c.level, 1));
   }
 }
