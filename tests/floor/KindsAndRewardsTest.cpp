@@ -177,7 +177,6 @@ TEST_F(RewardTest, APigTapPaysThirtySecondsOfIncome) {
       paid = gain;
     }
   }
-  FeiZhu::openRewardPanel = nullptr;
   ASSERT_GT(coinOutcomes, 0);
   EXPECT_NEAR(paid, income, income * 1e-4);
 }

@@ -123,7 +123,6 @@ TEST_F(ControllerTest, OfflinePanelAtStartOnlyAboveOneHundredCoins) {
     StartGame();
     EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), c.opens) << c.reward;
   }
-  MyPlayerManager::offlineRewardDivisor = nullptr;
 }
 
 TEST_F(ControllerTest, ReturningAfterMoreThanAMinuteOffersTheOfflineReward) {
