@@ -60,6 +60,14 @@ GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
 GameObject* MakeKindChooser(Engine& engine, GameObject* canvas) {
   GameObject* panel = MakePanel(engine, canvas, "panel_IceCreamKind");
   auto* chooser = panel->AddComponent<SelectIceCreamKind>();
+  // A tap beside the entries closes the chooser its own way: the close sound, and the tutorial
+  // no longer waits for a choice.
+  if (auto* tap = panel->GetComponent<Button>()) {
+    tap->RemoveAllListeners();
+    tap->AddListener([chooser = Ref<SelectIceCreamKind>(chooser)] {
+      if (SelectIceCreamKind* c = chooser.Get()) c->OnClose();
+    });
+  }
   GameObject* ground = engine.CreateObject("ground", panel);
   auto* rt = ground->AddComponent<RectTransform>();
   rt->sizeDelta = {1000, 220};

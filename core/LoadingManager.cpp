@@ -1,25 +1,38 @@
 #include "core/LoadingManager.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/ui/Image.h"
 
 namespace pelvora {
+namespace {
+
+// The splash shows clear for a while, then the cover darkens at this rate (alpha per second);
+// the game scene is asked for once the cover is fully dark, about 1.9 s in.
+constexpr double kFadeDelay = 1.4;
+constexpr float kFadeRate = 2;
+
+}  // namespace
 
 void LoadingManager::Start() {
   engine().time().SetTargetFrameRate(60);
   StartRoutine("IEHideZhegaiA", IEHideZhegaiA());
-  Invoke("LoadingScence", 1.5, [this] { LoadingScence(); });
 }
 
 Routine LoadingManager::IEHideZhegaiA() {
-  co_await WaitSeconds(1.4);
+  co_await WaitSeconds(kFadeDelay);
   for (;;) {
-    co_await WaitPhysicsStep();
     Image* cover = zhegai.Get();
     if (!cover || cover->color.a >= 1) break;
-    float a = cover->color.a + 2 * engine().time().deltaTime();
+    co_await WaitPhysicsStep();
+    cover = zhegai.Get();
+    if (!cover) break;
+    float a = std::min(1.0f, cover->color.a + kFadeRate * engine().time().deltaTime());
     cover->color = {0, 0, 0, a};
   }
+  // A missing cover does not keep the player on the splash.
+  LoadingScence();
 }
 
 void LoadingManager::LoadingScence() { engine().LoadSceneAsync(kNextScene); }

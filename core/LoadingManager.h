@@ -7,7 +7,8 @@ namespace pelvora {
 
 class Image;
 
-// The loading scene's controller: darkens the cover and hands over to the game scene.
+// The loading scene's controller: darkens the cover, and once it is fully dark hands over to
+// the game scene.
 class LoadingManager : public Component {
  public:
   Ref<Image> zhegai;

@@ -39,6 +39,34 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
 
 void Animator::Awake() { Load(); }
 
+void Animator::OnEnable() {
+  if (!restartOnEnable_) return;
+  restartOnEnable_ = false;
+  flags_.clear();
+  RestoreBase();
+  Load();
+  if (controller_ && !controller_->defaultClip.empty()) Play(controller_->defaultClip);
+}
+
+void Animator::OnDisable() { restartOnEnable_ = true; }
+
+void Animator::RestoreBase() {
+  // Only the channels some clip drives: the others belong to the game (a courier's route).
+  if (!hasBase_ || !controller_) return;
+  bool position = false, scale = false, rotation = false;
+  for (const auto& [name, clip] : controller_->clips) {
+    for (const auto& k : clip.keys) {
+      position |= k.position.has_value();
+      scale |= k.scale.has_value();
+      rotation |= k.rotation.has_value();
+    }
+  }
+  Transform& t = transform();
+  if (position) t.SetLocalPosition(basePosition_);
+  if (scale) t.SetLocalScale(baseScale_);
+  if (rotation) t.SetLocalRotationZ(baseRotation_);
+}
+
 void Animator::Load() {
   if (controller_ || controllerName.empty()) return;
   SetController(AnimationLibrary::Get(controllerName));

@@ -17,7 +17,9 @@ class AnimationEventReceiver {
 };
 
 // Plays the clips of a controller on its object: transform, colour and picture keys, and events
-// that call named operations of the object's components.
+// that call named operations of the object's components. Shown again after being hidden (or
+// enabled again), it starts over: the default clip from its start, flags cleared, and the
+// transform channels its clips drive back where the object stood before animating.
 class Animator : public Component {
  public:
   // The controller's resource name (resources/animation/<name>.json), or set one directly.
@@ -38,12 +40,15 @@ class Animator : public Component {
   bool clipEnded() const { return ended_; }
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
   void Apply();
   void FireEvents(float from, float to);
   void Load();
+  void RestoreBase();
 
   std::shared_ptr<const AnimatorController> controller_;
   const AnimationClip* clip_ = nullptr;
@@ -56,6 +61,8 @@ class Animator : public Component {
   float baseRotation_ = 0;
   std::map<std::string, bool> flags_;
   uint64_t playSerial_ = 0;
+  // Set when hidden; the first enabling follows Awake, which has already started the clip.
+  bool restartOnEnable_ = false;
 };
 
 }  // namespace pelvora

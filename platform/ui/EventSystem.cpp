@@ -55,17 +55,19 @@ void EventSystem::Release() {
   pressed_ = nullptr;
 }
 
-void EventSystem::LateUpdate() {
+void EventSystem::Update() {
   Input& in = engine().input();
-  // Most frames nothing is pressed and nothing goes down.
-  if (!pressed_ && !in.GetMouseButtonDown(0)) return;
-  if (current() != this) return;
+  if (!in.GetMouseButtonDown(0) || current() != this) return;
+  Release();
+  Component* c = ControlAt(in.mousePosition());
+  if (c && Interactable(c)) pressed_ = c;
+}
+
+void EventSystem::LateUpdate() {
+  // Most frames nothing is pressed.
+  if (!pressed_ || current() != this) return;
+  Input& in = engine().input();
   Vec2 p = in.mousePosition();
-  if (in.GetMouseButtonDown(0)) {
-    Release();
-    Component* c = ControlAt(p);
-    if (c && Interactable(c)) pressed_ = c;
-  }
   Component* held = pressed_.Get();
   if (!held) return;
   if (!held->IsActiveAndEnabled() || !Interactable(held)) {

@@ -31,7 +31,6 @@ class ConservationTest : public testing::FloorFixture {
 };
 
 TEST_F(ConservationTest, AnHourOfPlayLosesAndCreatesNothingAcrossARestart) {
-  Workbench::totalPaid = 0;
   StartGame();
   startCoins = progress().coinFloat();
   PlayAndCheck(1800);

@@ -3,6 +3,7 @@
 #include "core/Events.h"
 #include "core/StoreKeys.h"
 #include "floor/FloorFixture.h"
+#include "platform/Animator.h"
 #include "platform/SpriteRenderer.h"
 
 namespace pelvora {
@@ -50,6 +51,30 @@ TEST_F(CounterTest, UpgradeHintsFollowTheCoins) {
   progress().UpdateCoin(1e30f);
   EXPECT_FALSE(w.UpPromat[0]->activeSelf());
   EXPECT_FALSE(w.UpPromat[1]->activeSelf());
+}
+
+TEST_F(CounterTest, AHintShownAgainGrowsInAgain) {
+  Workbench& w = counter(0);
+  float next = balance().costWorkbenchCoin(0, w.level + 1);
+  float ten = 0;
+  for (int i = 1; i <= 10; ++i) ten += balance().costWorkbenchCoin(0, w.level + i);
+  Animator* hint0 = w.UpPromat[0]->GetComponent<Animator>();
+  ASSERT_NE(hint0, nullptr);
+  auto settle = [&] {
+    engine->Advance(1.0);
+    ASSERT_EQ(hint0->currentClip(), "Bob") << "grown in and bobbing";
+  };
+  SetCoins(next);
+  settle();
+  SetCoins(next - 1);
+  SetCoins(next);
+  EXPECT_EQ(hint0->currentClip(), "Appear") << "hidden and shown again";
+  EXPECT_EQ(hint0->clipTime(), 0);
+  settle();
+  SetCoins(ten);
+  EXPECT_TRUE(w.UpPromat[1]->activeSelf());
+  EXPECT_EQ(hint0->currentClip(), "Appear") << "reaching ten levels re-shows the first hint";
+  EXPECT_EQ(hint0->clipTime(), 0);
 }
 
 TEST_F(CounterTest, UnlockingPaysAndPicksTheBestUnlockedKind) {

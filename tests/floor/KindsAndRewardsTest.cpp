@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Events.h"
+#include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "floor/CommodityItem.h"
 #include "floor/FloorFixture.h"
@@ -106,6 +107,23 @@ TEST_F(KindsTest, TheChooserOpensFromTheKindSignAndSetsWhatTheCounterSells) {
   EXPECT_FALSE(chooser->activeSelf()) << "choosing closes the panels";
 }
 
+TEST_F(KindsTest, ATapBesideTheEntriesClosesTheChooserItsOwnWay) {
+  GameObject* chooser = controller().panel_IceCreamKind.Get();
+  ASSERT_NE(chooser, nullptr);
+  counter(0).ClickWorkbenchSprite();
+  ASSERT_TRUE(chooser->activeSelf());
+  TutorialFlags::isTutorial = true;
+  // High on the screen: the dimmed panel, above the row of entries.
+  Vec2 beside{engine->screenWidth() / 2.0f, engine->screenHeight() * 0.9f};
+  engine->input().PointerDown(beside);
+  engine->Step(1.0 / 60);
+  engine->input().PointerUp(beside);
+  engine->Step(1.0 / 60);
+  EXPECT_FALSE(chooser->activeSelf());
+  EXPECT_EQ(SourceBase::instance->recent().back(), "ClosePanel");
+  EXPECT_FALSE(TutorialFlags::isTutorial) << "the tutorial stops waiting for a choice";
+}
+
 class RewardTest : public KindsTest {};
 
 TEST_F(RewardTest, ABurstSplitsItsRewardOverTheArrivingCoins) {
@@ -157,7 +175,6 @@ TEST_F(RewardTest, APigTapPaysThirtySecondsOfIncome) {
       paid = gain;
     }
   }
-  FeiZhu::openRewardPanel = nullptr;
   ASSERT_GT(coinOutcomes, 0);
   EXPECT_NEAR(paid, income, income * 1e-4);
 }

@@ -102,36 +102,60 @@ TEST_F(MoneyChainTest, WithTwoCouriersTheReturningOneWaitsForTheOtherToLoad) {
   ASSERT_EQ(map().starff_FlyingCat.size(), 2u);
   map().generateFlyCat();
   EXPECT_EQ(map().starff_FlyingCat.size(), 2u) << "no more than wanted";
-  treasury().AddMoney(1e6f);
-  FlyingCat* a = map().starff_FlyingCat[0].Get();
-  FlyingCat* b = map().starff_FlyingCat[1].Get();
-  // Whenever a courier stands at its entry after a delivery, the other one is loading.
-  int checked = 0;
-  for (int i = 0; i < 60 * 180; ++i) {
-    engine->Step(1.0 / 60);
-    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-      if (x->index == 1 && (x->transform().position().xy() - map().FlyingMoveTarget[0].xy()).Length() < 0.01f &&
-          progress().coinFloat() > 100) {
-        EXPECT_TRUE(y->isWaiting || y->index >= 2 || y->index == 1);
-        ++checked;
-      }
-    }
-  }
-  EXPECT_GT(checked, 0);
-  EXPECT_GT(progress().coinFloat(), 100) << "both deliver";
+  FlyingCat* first = map().starff_FlyingCat[0].Get();
+  FlyingCat* second = map().starff_FlyingCat[1].Get();
+  const std::vector<Vec3>& points = map().FlyingMoveTarget;  // entry, treasury, exit
+  ASSERT_EQ(points.size(), 3u);
+  auto at = [](FlyingCat* c, Vec3 p) { return (c->transform().position().xy() - p.xy()).Length() < 0.01f; };
+  GameObject* emptySign = treasury().TresuryNullEffect.Get();
+
+  // The first courier reaches the empty treasury and waits; it gets all there is.
+  ASSERT_TRUE(PlayUntil([&] { return at(first, points[1]) && emptySign->activeSelf(); }, 60));
+  treasury().AddMoney(first->Capacity / 2);
+  ASSERT_TRUE(PlayUntil([&] { return first->currentMoney > 0; }, 30));
+  float coins = progress().coinFloat();
+  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat() > coins; }, 60)) << "the first delivers";
+  // The second now stands at the empty treasury with nothing to load: the first stays at the exit.
+  engine->Advance(10);
+  EXPECT_TRUE(at(first, points[2])) << "held at the exit while nobody loads";
+  EXPECT_TRUE(at(second, points[1]));
+  EXPECT_FALSE(second->isWaiting);
+  EXPECT_TRUE(emptySign->activeSelf());
+  // Money comes in, the second is loaded, and the first goes round to the entry at once.
+  treasury().AddMoney(100);
+  ASSERT_TRUE(PlayUntil([&] { return second->isWaiting; }, 5));
+  ASSERT_TRUE(PlayUntil([&] { return !at(first, points[2]); }, 0.1));
+  EXPECT_TRUE(at(first, points[0]));
+  EXPECT_EQ(first->index, 1);
+  EXPECT_TRUE(at(second, points[1]));
+  float before = progress().coinFloat();
+  ASSERT_TRUE(PlayUntil([&] { return progress().coinFloat() > before; }, 60)) << "the second delivers too";
+  EXPECT_FLOAT_EQ(progress().coinFloat(), before + std::min(second->Capacity, 100.0f));
 }
 
 TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
+  // resources/data/NumberData.csv: bossMoveTime, bossLoadingMoney, FlyCatMoveTime and
+  // FlyCatLoadingMoney are all 10, so each 10 whole levels take 0.01 s off a 3 s trip (the speed
+  // is 6 / trip) and off a 2 s pause.
   struct Case {
     int level;
     float speed, pause;
   };
-  const NumberInfo& d = balance().NumberData;
-  for (Case c : {Case{1, 2.0f, 2.0f}, Case{100, 6.0f / (3 - 0.01f * static_cast<float>(100 / d.bossMoveTime)),
-                                             2 - 0.01f * static_cast<float>(100 / d.bossLoadingMoney)}}) {
+  const Case cases[] = {
+      {1, 2.0f, 2.0f},                 // 1 / 10 = 0 steps: 6 / 3 = 2; 2 - 0 = 2
+      {109, 2.06896552f, 1.9f},        // 109 / 10 = 10 steps: 6 / (3 - 0.10) = 6 / 2.9; 2 - 0.10
+      {1199, 3.31491713f, 0.81f},      // 119 steps: 6 / (3 - 1.19) = 6 / 1.81; 2 - 1.19
+  };
+  FlyingCat* cat = map().starff_FlyingCat.at(0).Get();
+  ASSERT_NE(cat, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
     progress().UpdateTreasuryLevel(c.level - progress().TreasuryLevel());
-    EXPECT_FLOAT_EQ(boss().speed, c.speed) << c.level;
-    EXPECT_FLOAT_EQ(boss().time, c.pause) << c.level;
+    progress().UpdateFlyingCarLevel(c.level - progress().FlyingCarLevel());
+    EXPECT_FLOAT_EQ(boss().speed, c.speed);
+    EXPECT_FLOAT_EQ(boss().time, c.pause);
+    EXPECT_FLOAT_EQ(cat->moveSpeed, c.speed);
+    EXPECT_FLOAT_EQ(cat->loadingMoneyTime, c.pause);
     EXPECT_FLOAT_EQ(boss().maxMoney, balance().costUpgradeTreasury(c.level, 1));
   }
 }

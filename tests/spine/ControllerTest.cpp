@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,23 @@ TEST_F(ControllerTest, LoadingSceneFadesItsCoverAndHandsOverToTheGame) {
   ASSERT_TRUE(engine->LoadScene("Loading"));
   auto* loading = engine->FindObjectOfType<LoadingManager>();
   ASSERT_NE(loading, nullptr);
-  Image* cover = loading->zhegai.Get();
+  Ref<Image> cover = loading->zhegai;
   engine->Advance(1.45);
   EXPECT_EQ(engine->activeScene()->name(), "Loading");
   EXPECT_GT(cover->color.a, 0);
   EXPECT_LT(cover->color.a, 1);
   EXPECT_EQ(engine->time().targetFrameRate(), 60);
-  engine->Advance(0.1);
+  // Frame by frame up to the change: the last frame of the loading scene shows the cover fully
+  // dark, and the player waits no longer than about two seconds.
+  float lastAlpha = cover->color.a;
+  while (engine->activeScene()->name() == "Loading" && engine->time().time() < 3) {
+    lastAlpha = cover->color.a;
+    engine->Step(1.0 / 60);
+  }
   EXPECT_EQ(engine->activeScene()->name(), "Game");
+  EXPECT_FLOAT_EQ(lastAlpha, 1) << "the cover is fully dark when the scene changes";
+  EXPECT_GE(engine->time().time(), 1.5);
+  EXPECT_LE(engine->time().time(), 2.0);
   ASSERT_NE(engine->FindObjectOfType<GameManager>(), nullptr);
   EXPECT_TRUE(progress().started());
   EXPECT_EQ(MusicBase::instance->playing(), "GameBgm") << "the music player survived the change";
@@ -114,7 +124,6 @@ TEST_F(ControllerTest, OfflinePanelAtStartOnlyAboveOneHundredCoins) {
     StartGame();
     EXPECT_EQ(controller().panel_OfflineReward->activeSelf(), c.opens) << c.reward;
   }
-  MyPlayerManager::offlineRewardDivisor = nullptr;
 }
 
 TEST_F(ControllerTest, ReturningAfterMoreThanAMinuteOffersTheOfflineReward) {
@@ -134,7 +143,11 @@ class TapTest : public GameFixture {
  protected:
   struct Button : TapTarget {
     int clicks = 0;
-    void OnClick() override { ++clicks; }
+    std::function<void()> action;
+    void OnClick() override {
+      ++clicks;
+      if (action) action();
+    }
   };
 
   void SetUp() override {
@@ -170,6 +183,32 @@ TEST_F(TapTest, ATapOnAWorldButtonClicksIt) {
   Press(ScreenOf({-5, -5, 0}));
   Release(ScreenOf({-5, -5, 0}));
   EXPECT_EQ(button->clicks, 1) << "a tap on bare floor hits nothing";
+}
+
+TEST_F(TapTest, APanelOpenedByAWorldButtonStaysOpenHoweverShortThePress) {
+  GameManager& gm = controller();
+  button->action = [&gm] { gm.ClickShop(); };
+  struct Case {
+    const char* what;
+    double held;  // seconds between press and release; 0: both in one frame
+  };
+  for (Case c : {Case{"press and release in one frame", 0}, Case{"an 80 ms press", 0.08}}) {
+    SCOPED_TRACE(c.what);
+    gm.OnClose(nullptr);
+    int clicks = button->clicks;
+    Vec2 p = ScreenOf({3, 2, 0});
+    engine->input().PointerDown(p);
+    if (c.held > 0) engine->Advance(c.held);
+    engine->input().PointerUp(p);
+    engine->Advance(0.1);
+    EXPECT_EQ(button->clicks, clicks + 1);
+    EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
+    // The panel's own close-on-tap still answers a one-frame tap.
+    engine->input().Tap(p);
+    engine->Advance(0.1);
+    EXPECT_TRUE(OpenPanels(gm).empty());
+    EXPECT_EQ(button->clicks, clicks + 1) << "the tap that closed the panel did not reach the floor";
+  }
 }
 
 TEST_F(TapTest, AReleaseAfterADragIsIgnored) {

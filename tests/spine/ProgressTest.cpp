@@ -186,7 +186,6 @@ TEST_F(ProgressTest, ExperienceIsCappedAndALevelUpResetIsStoredAtOnce) {
   Restart();
   EXPECT_EQ(progress().shopLevel(), 2);
   EXPECT_EQ(progress().shopExp(), 0) << "a restart after a level-up does not bring the spent experience back";
-  MyPlayerManager::costShopExp = nullptr;
 }
 
 TEST_F(ProgressTest, DoubleIncomeSurvivesARestartInsideItsTime) {
@@ -234,7 +233,6 @@ TEST_F(ProgressTest, DevelopmentKeyAddsCoinsOnlyWhenAskedFor) {
   engine->input().KeyDown("B");
   engine->Step(0.016);
   EXPECT_EQ(progress().coinFloat(), 100100);
-  MyPlayerManager::devShortcuts = false;
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
 #include "core/TutorialFlags.h"
+#include "floor/MapManager.h"
+#include "floor/RewardEffects.h"
+#include "floor/Workbench.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -22,7 +25,27 @@ class GameFixture : public ::testing::Test {
  protected:
   static LocalDateTime StartMoment() { return LocalDateTime::FromParts(2026, 12, 23, 10, 0, 0); }
 
-  GameFixture() : store(std::make_shared<MemoryStore>()), clock(std::make_shared<VirtualClock>(StartMoment())) {}
+  GameFixture() : store(std::make_shared<MemoryStore>()), clock(std::make_shared<VirtualClock>(StartMoment())) {
+    ResetHooks();
+  }
+  // Before the engine goes, so no hook a test set (and may have left set by failing early) is
+  // called while the game is torn down or in the next test.
+  ~GameFixture() override { ResetHooks(); }
+
+  // The static hooks and tallies the game offers tests, back to what the game uses by itself.
+  static void ResetHooks() {
+    MyPlayerManager::onAchievementRefresh = nullptr;
+    MyPlayerManager::costShopExp = nullptr;
+    MyPlayerManager::devShortcuts = false;
+    MyPlayerManager::offlineRewardDivisor = nullptr;
+    GameManager::devShortcuts = false;
+    GameManager::tutorialHighlight = nullptr;
+    GameManager::ScreenIsMove = false;
+    FeiZhu::openRewardPanel = nullptr;
+    MapManager::rewardTarget = nullptr;
+    Workbench::totalPaid = 0;
+    TutorialFlags::Reset();
+  }
 
   void NewEngine() {
     engine.reset();

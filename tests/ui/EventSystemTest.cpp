@@ -88,6 +88,46 @@ TEST(EventSystem, ClickNeedsPressAndReleaseOverTheSameButton) {
   }
 }
 
+TEST(EventSystem, AControlShownByTheReleaseDoesNotTakeThatPress) {
+  // The game's Update opens a full-screen panel when a release lands outside the interface (a
+  // world button); the panel closes on a tap. However short the press, it is not that tap.
+  struct Opener : Component {
+    GameObject* panel = nullptr;
+    void Update() override {
+      if (engine().input().GetMouseButtonUp(0) && !EventSystem::ControlAt(engine().input().mousePosition())) {
+        panel->SetActive(true);
+      }
+    }
+  };
+  struct Case {
+    const char* what;
+    double held;  // seconds between press and release; 0: both in one frame
+  };
+  for (Case c : {Case{"press and release in one frame", 0}, Case{"an 80 ms press", 0.08}}) {
+    SCOPED_TRACE(c.what);
+    Buttons s;
+    GameObject* panel = s.MakeElement(s.canvas, "panel", {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    int closes = 0;
+    panel->AddComponent<Button>()->AddListener([&] {
+      ++closes;
+      panel->SetActive(false);
+    });
+    panel->SetActive(false);
+    s.engine.CreateObject("opener")->AddComponent<Opener>()->panel = panel;
+    s.Frame();
+    s.engine.input().PointerDown(Buttons::kEmpty);
+    if (c.held > 0) s.engine.Advance(c.held);
+    s.engine.input().PointerUp(Buttons::kEmpty);
+    s.engine.Advance(0.1);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(closes, 0);
+    s.engine.input().Tap(Buttons::kEmpty);
+    s.Frame();
+    EXPECT_FALSE(panel->activeSelf()) << "a tap on the shown panel is its own";
+    EXPECT_EQ(closes, 1);
+  }
+}
+
 TEST(EventSystem, TouchesClickLikeThePointer) {
   Buttons s;
   s.engine.input().TouchBegin(3, Buttons::kB);
