@@ -105,7 +105,8 @@ bool MapManager::LevelRefresh(Ref<Text>& label, int level, int cap, std::array<R
 void MapManager::SetTreasuryLevel(EventInfo*) {
   NumberManager* n = NumberManager::Instance();
   int L = MyPlayerManager::Instance()->TreasuryLevel();
-  if (!LevelRefresh(TreasuryLevelText, L, 1200, TreasuryUp, [n](int lv) { return n->costUpgradeTreasury(lv, 0); })) return;
+  // At the top level only the hints go; the manager keeps the pace of his level.
+  LevelRefresh(TreasuryLevelText, L, 1200, TreasuryUp, [n](int lv) { return n->costUpgradeTreasury(lv, 0); });
   if (starff_boss) {
     const NumberInfo& d = n->NumberData;
     starff_boss->maxMoney = n->costUpgradeTreasury(L, 1);
@@ -117,7 +118,7 @@ void MapManager::SetTreasuryLevel(EventInfo*) {
 void MapManager::SetFlyingCarLevel(EventInfo*) {
   NumberManager* n = NumberManager::Instance();
   int L = MyPlayerManager::Instance()->FlyingCarLevel();
-  if (!LevelRefresh(FlyingCatLevelText, L, 1200, FlyingCatUp, [n](int lv) { return n->costUpgradeFlying(lv, 0); })) return;
+  LevelRefresh(FlyingCatLevelText, L, 1200, FlyingCatUp, [n](int lv) { return n->costUpgradeFlying(lv, 0); });
   const NumberInfo& d = n->NumberData;
   for (auto& ref : starff_FlyingCat) {
     FlyingCat* cat = ref.Get();

@@ -145,6 +145,7 @@ TEST_F(MoneyChainTest, FacilityLevelsTurnIntoSpeedsAndPauses) {
       {1, 2.0f, 2.0f},                 // 1 / 10 = 0 steps: 6 / 3 = 2; 2 - 0 = 2
       {109, 2.06896552f, 1.9f},        // 109 / 10 = 10 steps: 6 / (3 - 0.10) = 6 / 2.9; 2 - 0.10
       {1199, 3.31491713f, 0.81f},      // 119 steps: 6 / (3 - 1.19) = 6 / 1.81; 2 - 1.19
+      {1200, 3.33333333f, 0.8f},       // the top level: 120 steps: 6 / 1.8; 2 - 1.20
   };
   FlyingCat* cat = map().starff_FlyingCat.at(0).Get();
   ASSERT_NE(cat, nullptr);
