@@ -18,7 +18,6 @@
 #include "platform/Resources.h"
 #include "platform/SqliteStore.h"
 #include "platform/SystemInfo.h"
-#include "platform/sdl/SdlBackend.h"
 
 namespace pelvora {
 namespace {
@@ -79,24 +78,30 @@ int GameRun::ImportSave(const Options& o) {
   return 0;
 }
 
-int GameRun::Play(const Options& o) {
+int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
+  bool windowed = !o.headless;
+  bool drawing = windowed || !o.screenshot.empty() || o.screenshotEvery > 0;
+  if (drawing && !openWindow) {
+    std::fprintf(stderr,
+                 "pelvora: this build has no window: --screenshot, --screenshot-every and the window need a build "
+                 "with PELVORA_WINDOW=ON. Run with --headless and without them.\n");
+    return 1;
+  }
   auto store = OpenStore(o);
   if (!store) {
     std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
                  StorePath(o).c_str());
     return 1;
   }
-  bool windowed = !o.headless;
-  bool drawing = windowed || !o.screenshot.empty() || o.screenshotEvery > 0;
-  std::unique_ptr<SdlBackend> backend;
+  std::unique_ptr<GameWindow> backend;
   if (drawing) {
-    WindowOptions w;
+    WindowRequest w;
     w.width = o.windowWidth;
     w.height = o.windowHeight;
     w.offscreen = !windowed;
     w.fontPath = o.font;
     w.audio = windowed;
-    backend = SdlBackend::Create(w);
+    backend = openWindow(w);
     if (!backend) {
       std::fprintf(stderr, "pelvora: no %s could be opened (see the log above).%s\n",
                    windowed ? "window" : "offscreen renderer", windowed ? " Try --headless." : "");

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "app/GameWindow.h"
 #include "app/Options.h"
 
 namespace pelvora {
@@ -11,7 +12,8 @@ namespace pelvora {
 // --realtime) or in a window. Returns the process exit code.
 class GameRun {
  public:
-  static int Play(const Options& options);
+  // Windows and PNG frames come from `openWindow`; a build without one runs headless only.
+  static int Play(const Options& options, const WindowOpener& openWindow);
   static int ExportSave(const Options& options);
   static int ImportSave(const Options& options);
   // Set by the signal handlers; the loop quits cleanly when it sees it.

@@ -7,9 +7,20 @@
 #include "app/Options.h"
 #include "platform/Resources.h"
 
+#ifdef PELVORA_WITH_WINDOW
+#include "app/SdlGameWindow.h"
+#endif
+
 namespace {
 
 void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
+
+#ifdef PELVORA_WITH_WINDOW
+const pelvora::WindowOpener kOpenWindow = pelvora::SdlGameWindow::Open;
+#else
+// A build without a window runs headless only.
+const pelvora::WindowOpener kOpenWindow;
+#endif
 
 }  // namespace
 
@@ -31,6 +42,6 @@ int main(int argc, char** argv) {
   switch (options->command) {
     case pelvora::Options::Command::SaveExport: return pelvora::GameRun::ExportSave(*options);
     case pelvora::Options::Command::SaveImport: return pelvora::GameRun::ImportSave(*options);
-    default: return pelvora::GameRun::Play(*options);
+    default: return pelvora::GameRun::Play(*options, kOpenWindow);
   }
 }
