@@ -8,7 +8,7 @@
 #include "platform/Resources.h"
 
 #ifdef PELVORA_WITH_WINDOW
-#include "app/SdlGameWindow.h"
+#include "app/sdl/SdlGameWindow.h"
 #endif
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/SdlGameWindow.h"
+#include "app/sdl/SdlGameWindow.h"
 
 #include "platform/sdl/SdlBackend.h"
 
