@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     std::fputs(pelvora::Options::Usage(), stdout);
     return 0;
   }
+  if (options->command == pelvora::Options::Command::Version) {
+    std::fputs("Pelvora " PELVORA_VERSION "\n", stdout);
+    return 0;
+  }
   if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
