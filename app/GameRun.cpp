@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/Report.h"
 #include "app/SaveFile.h"
@@ -87,6 +88,12 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
                  "with PELVORA_WINDOW=ON. Run with --headless and without them.\n");
     return 1;
   }
+  // Broken shipped data refuses the start before the store is created or touched.
+  if (!o.lang.empty()) SystemInfo::SetLanguageOverride(o.lang);
+  if (std::string error; !GameDataCheck::Run(error)) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
   auto store = OpenStore(o);
   if (!store) {
     std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
@@ -127,7 +134,6 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
 
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
-  if (!o.lang.empty()) SystemInfo::SetLanguageOverride(o.lang);
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;
