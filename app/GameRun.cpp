@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
+#include "core/StoreKeys.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -30,6 +31,11 @@ std::shared_ptr<SqliteStore> OpenStore(const Options& o) {
 }
 
 }  // namespace
+
+LocalDateTime GameRun::HeadlessStart(const KeyValueStore& store, LocalDateTime wallNow) {
+  auto left = LocalDateTime::Parse(store.GetString(StoreKeys::kLastTimeGetReward));
+  return left && *left > wallNow ? *left : wallNow;
+}
 
 std::string GameRun::StorePath(const Options& o) {
   std::string dir = o.dataDir.empty() ? DataFolder::Default("Pelvora") : o.dataDir;
@@ -118,14 +124,14 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
 
   EngineServices services;
   services.store = store;
-  // A whole second, like every stored moment, so a run's outcome follows from its seed alone.
-  LocalDateTime start = *LocalDateTime::Parse(SystemClock().Now().ToText());
   bool realTime = windowed || o.realtime;
   if (realTime) {
     services.clock = std::make_shared<SystemClock>();
   } else {
-    // Fast headless runs live on their own clock that moves with game time.
-    services.clock = std::make_shared<VirtualClock>(start, true);
+    // Fast headless runs live on their own clock that moves with game time. It starts on a whole
+    // second, like every stored moment, so a run's outcome follows from its seed alone.
+    LocalDateTime wallNow = *LocalDateTime::Parse(SystemClock().Now().ToText());
+    services.clock = std::make_shared<VirtualClock>(HeadlessStart(*store, wallNow), true);
   }
   services.seed = o.seed ? *o.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -5,8 +5,11 @@
 
 #include "app/GameWindow.h"
 #include "app/Options.h"
+#include "platform/LocalDateTime.h"
 
 namespace pelvora {
+
+class KeyValueStore;
 
 // Runs the game from the command line: headless (as fast as the machine allows, or paced with
 // --realtime) or in a window. Returns the process exit code.
@@ -19,6 +22,10 @@ class GameRun {
   // Set by the signal handlers; the loop quits cleanly when it sees it.
   static inline std::atomic<bool> stopRequested{false};
   static std::string StorePath(const Options& options);
+  // Where a fast headless run's clock starts: at the stored moment of leaving when that is later
+  // than `wallNow` (an earlier fast run went ahead of the wall clock), so chained runs continue
+  // one timeline; otherwise, or when nothing readable is stored, at `wallNow`.
+  static LocalDateTime HeadlessStart(const KeyValueStore& store, LocalDateTime wallNow);
 };
 
 }  // namespace pelvora
