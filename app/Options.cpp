@@ -31,7 +31,7 @@ const char* Options::Usage() {
          "  --screenshot FILE      write the last frame to a PNG when the run ends\n"
          "  --screenshot-every S DIR  write a numbered PNG every S seconds of game time\n"
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
-         "  --resources DIR        resources folder (default: beside the executable)\n"
+         "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
