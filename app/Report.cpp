@@ -99,7 +99,8 @@ Progress FromStore(const KeyValueStore& s, LocalDateTime now) {
 
   r.allCoin = s.GetFloat(K::kAllCoin, 0);
   for (size_t i = 0; i < kCounters.size(); ++i) r.counters[i] = s.GetInt(kCounters[i].key, kCounters[i].fallback);
-  int open = static_cast<int>(std::count_if(r.counterLevels.begin(), r.counterLevels.end(), [](int lv) { return lv >= 1; }));
+  auto isOpen = [](int lv) { return lv >= 1; };
+  int open = static_cast<int>(std::count_if(r.counterLevels.begin(), r.counterLevels.end(), isOpen));
   r.counters[0] = std::max(r.counters[0], open);  // A_UnclockWork counts at least the open counters
 
   r.shopLevel = s.GetInt(K::kShopLevel, 1);
