@@ -6,19 +6,20 @@
 #include <fstream>
 #include <thread>
 
+#include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/Report.h"
 #include "app/SaveFile.h"
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
+#include "core/StoreKeys.h"
 #include "platform/DataFolder.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SqliteStore.h"
 #include "platform/SystemInfo.h"
-#include "platform/sdl/SdlBackend.h"
 
 namespace pelvora {
 namespace {
@@ -30,6 +31,11 @@ std::shared_ptr<SqliteStore> OpenStore(const Options& o) {
 }
 
 }  // namespace
+
+LocalDateTime GameRun::HeadlessStart(const KeyValueStore& store, LocalDateTime wallNow) {
+  auto left = LocalDateTime::Parse(store.GetString(StoreKeys::kLastTimeGetReward));
+  return left && *left > wallNow ? *left : wallNow;
+}
 
 std::string GameRun::StorePath(const Options& o) {
   std::string dir = o.dataDir.empty() ? DataFolder::Default("Pelvora") : o.dataDir;
@@ -79,24 +85,36 @@ int GameRun::ImportSave(const Options& o) {
   return 0;
 }
 
-int GameRun::Play(const Options& o) {
+int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
+  bool windowed = !o.headless;
+  bool drawing = windowed || !o.screenshot.empty() || o.screenshotEvery > 0;
+  if (drawing && !openWindow) {
+    std::fprintf(stderr,
+                 "pelvora: this build has no window: --screenshot, --screenshot-every and the window need a build "
+                 "with PELVORA_WINDOW=ON. Run with --headless and without them.\n");
+    return 1;
+  }
+  // Broken shipped data refuses the start before the store is created or touched.
+  if (!o.lang.empty()) SystemInfo::SetLanguageOverride(o.lang);
+  if (std::string error; !GameDataCheck::Run(error)) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
   auto store = OpenStore(o);
   if (!store) {
     std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
                  StorePath(o).c_str());
     return 1;
   }
-  bool windowed = !o.headless;
-  bool drawing = windowed || !o.screenshot.empty() || o.screenshotEvery > 0;
-  std::unique_ptr<SdlBackend> backend;
+  std::unique_ptr<GameWindow> backend;
   if (drawing) {
-    WindowOptions w;
+    WindowRequest w;
     w.width = o.windowWidth;
     w.height = o.windowHeight;
     w.offscreen = !windowed;
     w.fontPath = o.font;
     w.audio = windowed;
-    backend = SdlBackend::Create(w);
+    backend = openWindow(w);
     if (!backend) {
       std::fprintf(stderr, "pelvora: no %s could be opened (see the log above).%s\n",
                    windowed ? "window" : "offscreen renderer", windowed ? " Try --headless." : "");
@@ -106,14 +124,14 @@ int GameRun::Play(const Options& o) {
 
   EngineServices services;
   services.store = store;
-  // A whole second, like every stored moment, so a run's outcome follows from its seed alone.
-  LocalDateTime start = *LocalDateTime::Parse(SystemClock().Now().ToText());
   bool realTime = windowed || o.realtime;
   if (realTime) {
     services.clock = std::make_shared<SystemClock>();
   } else {
-    // Fast headless runs live on their own clock that moves with game time.
-    services.clock = std::make_shared<VirtualClock>(start, true);
+    // Fast headless runs live on their own clock that moves with game time. It starts on a whole
+    // second, like every stored moment, so a run's outcome follows from its seed alone.
+    LocalDateTime wallNow = *LocalDateTime::Parse(SystemClock().Now().ToText());
+    services.clock = std::make_shared<VirtualClock>(HeadlessStart(*store, wallNow), true);
   }
   services.seed = o.seed ? *o.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -122,7 +140,6 @@ int GameRun::Play(const Options& o) {
 
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
-  if (!o.lang.empty()) SystemInfo::SetLanguageOverride(o.lang);
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;

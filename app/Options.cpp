@@ -31,8 +31,9 @@ const char* Options::Usage() {
          "  --screenshot FILE      write the last frame to a PNG when the run ends\n"
          "  --screenshot-every S DIR  write a numbered PNG every S seconds of game time\n"
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
-         "  --resources DIR        resources folder (default: beside the executable)\n"
+         "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
+         "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
 
@@ -80,6 +81,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       o.dev = true;
     } else if (a == "--help" || a == "-h") {
       o.command = Command::Help;
+    } else if (a == "--version") {
+      o.command = Command::Version;
     } else if (a == "--seconds") {
       auto v = need(a);
       double d;

@@ -8,7 +8,7 @@ namespace pelvora {
 
 // The command line of `pelvora`.
 struct Options {
-  enum class Command { Play, SaveExport, SaveImport, Help };
+  enum class Command { Play, SaveExport, SaveImport, Help, Version };
   Command command = Command::Play;
   std::string saveFile;  // for save export/import
   bool headless = false;

@@ -7,9 +7,20 @@
 #include "app/Options.h"
 #include "platform/Resources.h"
 
+#ifdef PELVORA_WITH_WINDOW
+#include "app/sdl/SdlGameWindow.h"
+#endif
+
 namespace {
 
 void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
+
+#ifdef PELVORA_WITH_WINDOW
+const pelvora::WindowOpener kOpenWindow = pelvora::SdlGameWindow::Open;
+#else
+// A build without a window runs headless only.
+const pelvora::WindowOpener kOpenWindow;
+#endif
 
 }  // namespace
 
@@ -25,12 +36,16 @@ int main(int argc, char** argv) {
     std::fputs(pelvora::Options::Usage(), stdout);
     return 0;
   }
+  if (options->command == pelvora::Options::Command::Version) {
+    std::fputs("Pelvora " PELVORA_VERSION "\n", stdout);
+    return 0;
+  }
   if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   switch (options->command) {
     case pelvora::Options::Command::SaveExport: return pelvora::GameRun::ExportSave(*options);
     case pelvora::Options::Command::SaveImport: return pelvora::GameRun::ImportSave(*options);
-    default: return pelvora::GameRun::Play(*options);
+    default: return pelvora::GameRun::Play(*options, kOpenWindow);
   }
 }

@@ -17,9 +17,10 @@ std::string Discover() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    // Beside the executable, one folder up (a build tree), or in an installed share folder.
-    for (fs::path candidate : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
-                               exe.parent_path().parent_path() / "share" / "pelvora" / "resources"}) {
+    // The installed layout first (bin/pelvora beside share/pelvora/resources), then a folder
+    // unpacked beside the executable; only then the source tree the build was made from.
+    for (fs::path candidate :
+         {exe.parent_path().parent_path() / "share" / "pelvora" / "resources", exe.parent_path() / "resources"}) {
       if (fs::is_directory(candidate / "data", ec)) return candidate.string();
     }
   }

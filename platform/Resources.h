@@ -6,9 +6,10 @@
 
 namespace pelvora {
 
-// Text and picture resources by name, under the resources folder that ships beside the
-// executable (or the source tree's, for builds run in place). A name has no extension:
-// "data/TreasuryData" finds data/TreasuryData.csv.
+// Text and picture resources by name, under the resources folder: the one set with SetRoot
+// (--resources), else the installed share/pelvora/resources beside the executable's bin folder,
+// else a resources folder beside the executable, else the source tree's (builds run in place).
+// A name has no extension: "data/TreasuryData" finds data/TreasuryData.csv.
 class Resources {
  public:
   static const std::string& Root();
