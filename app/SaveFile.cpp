@@ -207,7 +207,7 @@ bool SaveFile::Import(KeyValueStore& store, const std::string& text, std::string
     StoredValue value;
     std::string why;
     if (!ReadValue(v, value, why)) {
-      error = "entry " + StoredValueRules::Printable(key) + " " + why;
+      error = "entry " + StoredValueRules::Printable(key) + ": " + why;
       return false;
     }
     if (std::string problem = rules.Check(key, value); !problem.empty()) {

@@ -235,7 +235,7 @@ std::string StoredValueRules::Check(std::string_view key, const StoredValue& val
       for (size_t i = 0; i < values->size(); ++i) {
         double v = (*values)[i];
         if (v < rule->lo || v > rule->hi) {
-          return name + " entry " + std::to_string(i) + " (" + NumberText(v) + ") must be " + RangeText(*rule);
+          return name + " element " + std::to_string(i) + " (" + NumberText(v) + ") must be " + RangeText(*rule);
         }
       }
       return {};
