@@ -64,7 +64,7 @@ void AppendString(std::string& out, std::string_view text) {
 
 void AppendValue(std::string& out, const StoredValue& value) {
   if (const auto* i = std::get_if<int32_t>(&value)) {
-    out += "{\"int\": " + std::to_string(*i) + "}";
+    ((out += "{\"int\": ") += std::to_string(*i)) += '}';
   } else if (const auto* f = std::get_if<float>(&value)) {
     // JSON has no infinities or NaN; keep them readable as text markers.
     out += "{\"float\": ";
@@ -77,7 +77,7 @@ void AppendValue(std::string& out, const StoredValue& value) {
       out += "{\"string\": ";
       AppendString(out, text);
     } else {
-      out += "{\"string_b64\": \"" + ToBase64(text) + "\"";
+      ((out += "{\"string_b64\": \"") += ToBase64(text)) += '"';
     }
     out += "}";
   }
@@ -152,7 +152,7 @@ std::string SaveFile::Export(const KeyValueStore& store) {
     out += first ? "\n    " : ",\n    ";
     first = false;
     if (utf8) AppendString(out, key);
-    else out += "\"" + ToBase64(key) + "\"";
+    else (out += '"') += ToBase64(key) += '"';
     out += ": ";
     AppendValue(out, value);
   }
@@ -214,8 +214,10 @@ bool SaveFile::Import(KeyValueStore& store, const std::string& text, std::string
       error = "entry " + problem;
       return false;
     }
-    auto [it, added] = entries.emplace(std::move(key), std::move(value));
-    if (!added) {
+    // "entries" comes in key order: appending at the end costs no search.
+    size_t before = entries.size();
+    auto it = entries.emplace_hint(entries.end(), std::move(key), std::move(value));
+    if (entries.size() == before) {
       error = "entry " + StoredValueRules::Printable(it->first) + " appears in both entries and entries_b64";
       return false;
     }

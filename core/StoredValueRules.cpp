@@ -214,28 +214,29 @@ std::string StoredValueRules::Check(std::string_view key, const StoredValue& val
   }
   const Rule* rule = Find(key);
   if (!rule) return {};
-  std::string name = Printable(key);
+  // Quoted only when a message needs it: most values are fine.
+  auto name = [key] { return Printable(key); };
   if (TypeOf(value) != rule->type) {
-    return name + " must be " + TypeName(rule->type) + " (it is " + TypeName(TypeOf(value)) + ")";
+    return name() + " must be " + TypeName(rule->type) + " (it is " + TypeName(TypeOf(value)) + ")";
   }
   switch (rule->form) {
     case Form::Number: {
       double v = rule->type == Type::Int ? std::get<int32_t>(value) : std::get<float>(value);
-      if (!std::isfinite(v)) return name + " (" + NumberText(v) + ") must be a finite number";
-      if (v < rule->lo || v > rule->hi) return name + " (" + NumberText(v) + ") must be " + RangeText(*rule);
+      if (!std::isfinite(v)) return name() + " (" + NumberText(v) + ") must be a finite number";
+      if (v < rule->lo || v > rule->hi) return name() + " (" + NumberText(v) + ") must be " + RangeText(*rule);
       return {};
     }
     case Form::IntArray: {
       auto values = DecodeIntArray(std::get<std::string>(value));
-      if (!values) return name + " must be the int-array text of ArrayPrefs";
+      if (!values) return name() + " must be the int-array text of ArrayPrefs";
       if (values->size() != rule->size) {
-        return name + " must hold " + std::to_string(rule->size) + " levels (it holds " +
+        return name() + " must hold " + std::to_string(rule->size) + " levels (it holds " +
                std::to_string(values->size()) + ")";
       }
       for (size_t i = 0; i < values->size(); ++i) {
         double v = (*values)[i];
         if (v < rule->lo || v > rule->hi) {
-          return name + " element " + std::to_string(i) + " (" + NumberText(v) + ") must be " + RangeText(*rule);
+          return name() + " element " + std::to_string(i) + " (" + NumberText(v) + ") must be " + RangeText(*rule);
         }
       }
       return {};
@@ -243,7 +244,7 @@ std::string StoredValueRules::Check(std::string_view key, const StoredValue& val
     case Form::Moment: {
       const std::string& text = std::get<std::string>(value);
       if (LocalDateTime::Parse(text)) return {};
-      return name + " (" + Printable(text) + ") must be a moment written as \"yyyy-MM-dd HH:mm:ss\"";
+      return name() + " (" + Printable(text) + ") must be a moment written as \"yyyy-MM-dd HH:mm:ss\"";
     }
     case Form::Text: return {};
   }

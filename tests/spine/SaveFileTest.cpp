@@ -154,7 +154,11 @@ std::string Document(const std::string& entries) {
 }
 
 std::string ArrayEntry(const char* key, const std::vector<int32_t>& values) {
-  return "\"" + std::string(key) + "\":{\"string\":\"" + ArrayPrefs::EncodeIntArray(values) + "\"}";
+  std::string entry = std::string(1, '"') + key;
+  entry += R"(":{"string":")";
+  entry += ArrayPrefs::EncodeIntArray(values);
+  entry += R"("})";
+  return entry;
 }
 
 AchievementInfo TwoTierAchievement() {
