@@ -54,7 +54,9 @@ bool IsWhole(const Json& n, int64_t expected) {
   return n.is_number_integer() && n.get<int64_t>() == expected;
 }
 
-std::string ToBase64(std::string_view bytes) { return Base64::Encode(std::vector<uint8_t>(bytes.begin(), bytes.end())); }
+std::string ToBase64(std::string_view bytes) {
+  return Base64::Encode(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
 
 // A JSON string of text already known to be UTF-8 (the replacing handler only keeps the dump
 // from ever throwing).

@@ -31,7 +31,9 @@ constexpr int kKindLevelMax = static_cast<int>(std::tuple_size_v<decltype(Commod
 // The floor has six counters, as it has six kinds.
 constexpr size_t kCounterCount = 6;
 
-Rule Int(std::string_view name, double lo, double hi) { return {std::string(name), Type::Int, Form::Number, lo, hi, 0}; }
+Rule Int(std::string_view name, double lo, double hi) {
+  return {std::string(name), Type::Int, Form::Number, lo, hi, 0};
+}
 Rule Float(std::string_view name, double lo, double hi) {
   return {std::string(name), Type::Float, Form::Number, lo, hi, 0};
 }

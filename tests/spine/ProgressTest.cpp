@@ -239,7 +239,8 @@ TEST_F(ProgressTest, StoredLevelsOutOfRangeAreClampedLoggedAndTheGamePlays) {
     int expected;
   };
   const Case cases[] = {
-      {"CommodityLevel", levels({0, 9, -1, -1, -1, -1}), "The stored CommodityLevel[1] (9) is out of range -1..5; using 5.",
+      {"CommodityLevel", levels({0, 9, -1, -1, -1, -1}),
+       "The stored CommodityLevel[1] (9) is out of range -1..5; using 5.",
        [](MyPlayerManager& p) { return p.CommodityLevel()[1]; }, 5},
       {"CommodityLevel", levels({0, -7, -1, -1, -1, -1}),
        "The stored CommodityLevel[1] (-7) is out of range -1..5; using -1.",
@@ -257,13 +258,16 @@ TEST_F(ProgressTest, StoredLevelsOutOfRangeAreClampedLoggedAndTheGamePlays) {
        [](MyPlayerManager& p) { return p.TreasuryLevel(); }, 1250},
       {"FlyingCarLevel", StoredValue(kMin), "The stored FlyingCarLevel (-2147483648) is out of range 1..1250; using 1.",
        [](MyPlayerManager& p) { return p.FlyingCarLevel(); }, 1},
-      {"SecurityLevel", StoredValue(int32_t{5000}), "The stored SecurityLevel (5000) is out of range 1..1000; using 1000.",
+      {"SecurityLevel", StoredValue(int32_t{5000}),
+       "The stored SecurityLevel (5000) is out of range 1..1000; using 1000.",
        [](MyPlayerManager& p) { return p.SecurityLevel(); }, 1000},
       {"shopLevel", StoredValue(int32_t{0}), "The stored shopLevel (0) is out of range 1..400; using 1.",
        [](MyPlayerManager& p) { return p.shopLevel(); }, 1},
       {"shopLevel", StoredValue(kMax), "The stored shopLevel (2147483647) is out of range 1..400; using 400.",
        [](MyPlayerManager& p) { return p.shopLevel(); }, 400},
-      {"A_GuestNum", StoredValue(kMax), "The stored A_GuestNum (2147483647) is out of range 0..1000000000; using 1000000000.",
+      // Guests keep coming while it plays: the count goes on from the clamp without overflowing.
+      {"A_GuestNum", StoredValue(kMax),
+       "The stored A_GuestNum (2147483647) is out of range 0..1000000000; using 1000000000.",
        [](MyPlayerManager& p) { return p.A_GuestNum() >= 1000000000; }, 1},
       {"Workbench0Type", StoredValue(int32_t{99}), "The stored Workbench0Type (99) is out of range 0..5; using 5.",
        [this](MyPlayerManager&) { return store->GetInt("Workbench0Type"); }, 5},
