@@ -7,6 +7,7 @@
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
+#include "core/StoredValueRules.h"
 #include "platform/ArrayPrefs.h"
 #include "platform/Log.h"
 
@@ -35,16 +36,18 @@ float MyPlayerManager::ShopExpAt(int level) const {
 
 void MyPlayerManager::LoadAchievement() {
   KeyValueStore& s = engine().store();
+  // Counts near the integer limit would overflow at the next increment: clamped on reading.
+  const StoredValueRules& rules = StoredValueRules::Game();
   A_allCoin_ = s.GetFloat(K::kAllCoin, 0);
-  A_UnclockWork_ = s.GetInt(K::kUnclockWork, 1);
-  A_UnclockIce_ = s.GetInt(K::kUnclockIce, 1);
-  A_BossLevel_ = s.GetInt(K::kBossLevel, 1);
-  A_WorkLevel_ = s.GetInt(K::kWorkLevel, 1);
-  A_FlyCatLevel_ = s.GetInt(K::kFlyCatLevel, 1);
-  A_GuestNum_ = s.GetInt(K::kGuestNum, 0);
-  A_ClickDoor_ = s.GetInt(K::kClickDoor, 0);
-  A_Accelerate_ = s.GetInt(K::kAccelerate, 0);
-  A_WatchTime_ = s.GetInt(K::kWatchTime, 0);
+  A_UnclockWork_ = rules.ReadInt(s, K::kUnclockWork, 1);
+  A_UnclockIce_ = rules.ReadInt(s, K::kUnclockIce, 1);
+  A_BossLevel_ = rules.ReadInt(s, K::kBossLevel, 1);
+  A_WorkLevel_ = rules.ReadInt(s, K::kWorkLevel, 1);
+  A_FlyCatLevel_ = rules.ReadInt(s, K::kFlyCatLevel, 1);
+  A_GuestNum_ = rules.ReadInt(s, K::kGuestNum, 0);
+  A_ClickDoor_ = rules.ReadInt(s, K::kClickDoor, 0);
+  A_Accelerate_ = rules.ReadInt(s, K::kAccelerate, 0);
+  A_WatchTime_ = rules.ReadInt(s, K::kWatchTime, 0);
 }
 
 void MyPlayerManager::Start() {
@@ -64,16 +67,23 @@ void MyPlayerManager::Start() {
   }
   LoadAchievement();
 
+  // Every level is clamped into its range (logged) and the fix stored, so a damaged save plays
+  // instead of indexing past the balance lists on every start.
+  const StoredValueRules& rules = StoredValueRules::Game();
   CommodityLevel_ = ArrayPrefs::GetIntArray(s, K::kCommodityLevel, -1, 6);
+  bool fixed = rules.ClampArray(K::kCommodityLevel, CommodityLevel_);
   if (!CommodityLevel_.empty() && CommodityLevel_[0] < 0) {
     CommodityLevel_[0] = 0;
-    ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel_);
+    fixed = true;
   }
+  if (fixed) ArrayPrefs::SetIntArray(s, K::kCommodityLevel, CommodityLevel_);
   WorkbenchLevel_ = ArrayPrefs::GetIntArray(s, K::kWorkbenchLevel, 0, 6);
+  fixed = rules.ClampArray(K::kWorkbenchLevel, WorkbenchLevel_);
   if (!WorkbenchLevel_.empty() && WorkbenchLevel_[0] <= 0) {
     WorkbenchLevel_[0] = 1;
-    ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel_);
+    fixed = true;
   }
+  if (fixed) ArrayPrefs::SetIntArray(s, K::kWorkbenchLevel, WorkbenchLevel_);
   UnclockWorkbenchNum_ = 0;
   for (int lv : WorkbenchLevel_) UnclockWorkbenchNum_ += lv >= 1;
   if (A_UnclockWork_ < UnclockWorkbenchNum_) {
@@ -81,15 +91,15 @@ void MyPlayerManager::Start() {
     s.SetInt(K::kUnclockWork, A_UnclockWork_);
   }
 
-  shopLevel_ = s.GetInt(K::kShopLevel, 1);
+  shopLevel_ = rules.ReadInt(s, K::kShopLevel, 1);
   shopExp_ = s.GetFloat(K::kShopExp, 0);
   shopMaxExp_ = ShopExpAt(shopLevel_);
 
   avgCoin_ = s.GetFloat(K::kAvgCoin, 1);
-  TreasuryLevel_ = s.GetInt(K::kTreasuryLevel, 1);
-  FlyingCarLevel_ = s.GetInt(K::kFlyingCarLevel, 1);
-  SecurityLevel_ = s.GetInt(K::kSecurityLevel, 1);
-  FlyCatNum_ = s.GetInt(K::kFlyCatNum, 1);
+  TreasuryLevel_ = rules.ReadInt(s, K::kTreasuryLevel, 1);
+  FlyingCarLevel_ = rules.ReadInt(s, K::kFlyingCarLevel, 1);
+  SecurityLevel_ = rules.ReadInt(s, K::kSecurityLevel, 1);
+  FlyCatNum_ = rules.ReadInt(s, K::kFlyCatNum, 1);
   coinFloat_ = s.GetFloat(K::kCoinFloat, 100);
 
   LocalDateTime now = engine().Now();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -281,6 +282,12 @@ const CommodityInfo& NumberManager::costUpgradeCommodity(int id) const {
 float NumberManager::costWorkbenchCoin(int id, int lv) const {
   const WorkbenchInfo* info = Entry(WorkenchData, id, "counter");
   return info ? PowCurve(info->coin, lv) : 0;
+}
+
+float NumberManager::costWorkbenchCoinAhead(int id, int lv, int count) const {
+  float sum = 0;
+  for (int i = 1; i <= count && lv <= std::numeric_limits<int>::max() - i; ++i) sum += costWorkbenchCoin(id, lv + i);
+  return sum;
 }
 
 float NumberManager::costWorkbenchProfit(int lv, int id) const {

@@ -48,6 +48,9 @@ class NumberManager : public Singleton<NumberManager> {
   static float costUpgradeSecurity(float lv);
   const CommodityInfo& costUpgradeCommodity(int id) const;
   float costWorkbenchCoin(int id, int lv) const;
+  // The prices of the `count` levels after lv, summed (the upgrade hints' look-ahead); levels
+  // past the integer limit are not priced.
+  float costWorkbenchCoinAhead(int id, int lv, int count) const;
   // Base profit per order of counter id at level lv (level first).
   float costWorkbenchProfit(int lv, int id) const;
   float costShopExp(int lv) const;

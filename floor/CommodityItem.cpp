@@ -21,7 +21,9 @@
 namespace pelvora {
 namespace {
 
-size_t Next(int level) { return static_cast<size_t>(std::min(level + 1, 5)); }
+// The balance lists' entry of the next level: 0 (the unlock) to 5 for any level, however
+// damaged, and without the +1 overflowing.
+size_t Next(int level) { return static_cast<size_t>(std::clamp(level, -1, 4) + 1); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
+#include "core/StoredValueRules.h"
 #include "core/TutorialFlags.h"
 #include "core/XLocalization.h"
 #include "floor/Boss.h"
@@ -55,7 +56,7 @@ void Workbench::Start() {
 }
 
 int Workbench::Level() {
-  _level = engine().store().GetInt(StoreKeys::Workbench(id, "Level"), 0);
+  _level = StoredValueRules::Game().ReadInt(engine().store(), StoreKeys::Workbench(id, "Level"), 0);
   return _level;
 }
 
@@ -75,12 +76,11 @@ void Workbench::SetWorkbench(EventInfo*) {
   NumberManager* n = NumberManager::Instance();
   auto idx = static_cast<size_t>(id);
   level = idx < p->WorkbenchLevel().size() ? p->WorkbenchLevel()[idx] : 0;
-  _level = engine().store().GetInt(StoreKeys::Workbench(id, "Level"), 0);
+  _level = StoredValueRules::Game().ReadInt(engine().store(), StoreKeys::Workbench(id, "Level"), 0);
   SetLevel(level >= 400 ? 2 : (level >= 200 ? 1 : 0));
 
-  upgrade1LCoin = n->costWorkbenchCoin(id, level + 1);
-  upgrade10Coin = 0;
-  for (int i = 1; i <= 10; ++i) upgrade10Coin += n->costWorkbenchCoin(id, level + i);
+  upgrade1LCoin = n->costWorkbenchCoinAhead(id, level, 1);
+  upgrade10Coin = n->costWorkbenchCoinAhead(id, level, 10);
   bool hinted = UpgradeHint::Apply(UpPromat[0], UpPromat[1], p->coinFloat(), upgrade1LCoin, upgrade10Coin);
   if (SpriteRenderer* sr = upgradeRender.Get()) {
     sr->sprite = hinted ? CanUpgrade : CantUpgrade;
@@ -89,7 +89,7 @@ void Workbench::SetWorkbench(EventInfo*) {
   }
   if (Text* t = text.Get()) t->text = std::to_string(level) + XLocalization::Get("级");
 
-  commodityId = engine().store().GetInt(StoreKeys::Workbench(id, "Type"), 0);
+  commodityId = StoredValueRules::Game().ReadInt(engine().store(), StoreKeys::Workbench(id, "Type"), 0);
   type = static_cast<IceCreamType>(commodityId);
   ShowKindSign();
   if (!starff) starff = GetComponentInChildren<Starff>(true);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/Events.h"
+#include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "platform/ArrayPrefs.h"
@@ -222,6 +224,80 @@ TEST_F(ProgressTest, ACorruptSaveIsReportedAndDoesNotCrash) {
   EXPECT_EQ(store->GetString("WorkbenchLevel"), "%%%") << "the progress does not overwrite what it cannot read";
   progress().UpdateWorkbenchLevel(1, 1);
   EXPECT_EQ(progress().coinFloat(), 100);
+}
+
+TEST_F(ProgressTest, StoredLevelsOutOfRangeAreClampedLoggedAndTheGamePlays) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  auto levels = [](std::vector<int32_t> v) { return StoredValue(ArrayPrefs::EncodeIntArray(v)); };
+  struct Case {
+    const char* key;
+    StoredValue stored;
+    std::string logged;
+    std::function<int(MyPlayerManager&)> loaded;
+    int expected;
+  };
+  const Case cases[] = {
+      {"CommodityLevel", levels({0, 9, -1, -1, -1, -1}),
+       "The stored CommodityLevel[1] (9) is out of range -1..5; using 5.",
+       [](MyPlayerManager& p) { return p.CommodityLevel()[1]; }, 5},
+      {"CommodityLevel", levels({0, -7, -1, -1, -1, -1}),
+       "The stored CommodityLevel[1] (-7) is out of range -1..5; using -1.",
+       [](MyPlayerManager& p) { return p.CommodityLevel()[1]; }, -1},
+      {"CommodityLevel", levels({kMax, -1, -1, -1, -1, -1}),
+       "The stored CommodityLevel[0] (2147483647) is out of range -1..5; using 5.",
+       [](MyPlayerManager& p) { return p.CommodityLevel()[0]; }, 5},
+      {"WorkbenchLevel", levels({1, kMax, 0, 0, 0, 0}),
+       "The stored WorkbenchLevel[1] (2147483647) is out of range 0..1250; using 1250.",
+       [](MyPlayerManager& p) { return p.WorkbenchLevel()[1]; }, 1250},
+      {"WorkbenchLevel", levels({kMin, 0, 0, 0, 0, 0}),
+       "The stored WorkbenchLevel[0] (-2147483648) is out of range 0..1250; using 0.",
+       [](MyPlayerManager& p) { return p.WorkbenchLevel()[0]; }, 1},
+      {"TreasuryLevel", StoredValue(kMax), "The stored TreasuryLevel (2147483647) is out of range 1..1250; using 1250.",
+       [](MyPlayerManager& p) { return p.TreasuryLevel(); }, 1250},
+      {"FlyingCarLevel", StoredValue(kMin), "The stored FlyingCarLevel (-2147483648) is out of range 1..1250; using 1.",
+       [](MyPlayerManager& p) { return p.FlyingCarLevel(); }, 1},
+      {"SecurityLevel", StoredValue(int32_t{5000}),
+       "The stored SecurityLevel (5000) is out of range 1..1000; using 1000.",
+       [](MyPlayerManager& p) { return p.SecurityLevel(); }, 1000},
+      {"shopLevel", StoredValue(int32_t{0}), "The stored shopLevel (0) is out of range 1..400; using 1.",
+       [](MyPlayerManager& p) { return p.shopLevel(); }, 1},
+      {"shopLevel", StoredValue(kMax), "The stored shopLevel (2147483647) is out of range 1..400; using 400.",
+       [](MyPlayerManager& p) { return p.shopLevel(); }, 400},
+      // Guests keep coming while it plays: the count goes on from the clamp without overflowing.
+      {"A_GuestNum", StoredValue(kMax),
+       "The stored A_GuestNum (2147483647) is out of range 0..1000000000; using 1000000000.",
+       [](MyPlayerManager& p) { return p.A_GuestNum() >= 1000000000; }, 1},
+      {"Workbench0Type", StoredValue(int32_t{99}), "The stored Workbench0Type (99) is out of range 0..5; using 5.",
+       [this](MyPlayerManager&) { return store->GetInt("Workbench0Type"); }, 5},
+      {"Workbench0Level", StoredValue(kMin), "The stored Workbench0Level (-2147483648) is out of range 0..2; using 0.",
+       [this](MyPlayerManager&) { return store->GetInt("Workbench0Level"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    store->DeleteAll();
+    ASSERT_TRUE(store->ReplaceAll({{c.key, c.stored}}));
+    LogCapture log;
+    NewEngine();
+    StartGame();
+    EXPECT_EQ(log.Count(c.logged), 1);
+    EXPECT_EQ(c.loaded(progress()), c.expected);
+    engine->Advance(5);
+    EXPECT_TRUE(progress().started());
+    log.Clear();
+    Restart();
+    EXPECT_EQ(log.Count(c.logged), 0) << "the clamped value was stored";
+    engine->Advance(1);
+  }
+}
+
+TEST_F(ProgressTest, TheCounterPriceLookAheadStopsAtTheIntegerLimit) {
+  StartGame();
+  const NumberManager& n = *NumberManager::Instance();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  EXPECT_EQ(n.costWorkbenchCoinAhead(0, kMax, 10), 0) << "no level after the last one is priced";
+  EXPECT_EQ(n.costWorkbenchCoinAhead(0, kMax - 1, 10), n.costWorkbenchCoin(0, kMax));
+  EXPECT_EQ(n.costWorkbenchCoinAhead(0, 4, 2), n.costWorkbenchCoin(0, 5) + n.costWorkbenchCoin(0, 6));
 }
 
 TEST_F(ProgressTest, DevelopmentKeyAddsCoinsOnlyWhenAskedFor) {
