@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/EventManager.h"
+#include "core/IceCreamType.h"
 #include "core/Events.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
@@ -122,7 +123,16 @@ void MyPlayerManager::Start() {
     lastTimeGetReward_ = now.ToText();
   }
 
-  CommodityIsUpgrade_ = s.GetInt(K::kCommodityIsUpgrade, -1) >= 0;
+  // A running upgrade names a kind; any other number means none runs (clamping would start an
+  // upgrade of the last kind nobody bought).
+  int upgrading = s.GetInt(K::kCommodityIsUpgrade, -1);
+  if (upgrading < -1 || upgrading >= kIceCreamKindCount) {
+    Log::Error("The stored CommodityIsUpgrade (" + std::to_string(upgrading) + ") is out of range -1.." +
+               std::to_string(kIceCreamKindCount - 1) + "; no kind upgrade runs.");
+    upgrading = -1;
+    s.SetInt(K::kCommodityIsUpgrade, upgrading);
+  }
+  CommodityIsUpgrade_ = upgrading >= 0;
   started_ = true;
 }
 

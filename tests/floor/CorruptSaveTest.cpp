@@ -78,15 +78,15 @@ TEST_F(CorruptSaveTest, EachDamagedValueIsReportedAndTheRestIsKept) {
       {"CommodityLevel", StoredValue(int32_t{3}), "Corrupt preference file for CommodityLevel", fromKinds},
       {"Workbench0Type", StoredValue(int32_t{99}), nullptr, fromLevels},  // a kind that does not exist
       {"Workbench0Type", StoredValue(int32_t{-4}), nullptr, fromLevels},
-      {"TreasuryLevel", StoredValue(int32_t{-50}), "no manager capacity at level -50", {}},
-      {"FlyingCarLevel", StoredValue(int32_t{100000}), "no courier capacity at level 100000", {}},
-      {"FlyCatNum", StoredValue(int32_t{7}), nullptr, {}},
+      {"TreasuryLevel", StoredValue(int32_t{-50}), "The stored TreasuryLevel (-50) is out of range", {}},
+      {"FlyingCarLevel", StoredValue(int32_t{100000}), "The stored FlyingCarLevel (100000) is out of range", {}},
+      {"FlyCatNum", StoredValue(int32_t{7}), nullptr, {}},  // more than the two couriers the floor sends
       {"CoinFloat", StoredValue(std::numeric_limits<float>::quiet_NaN()), nullptr, {}},
-      {"lastTimeGetReward", std::string("31/12/2026 25:61"), nullptr, {}},
+      {"lastTimeGetReward", std::string("31/12/2026 25:61"), "The stored moment lastTimeGetReward", {}},
       {"endDoubleTime", std::string(""), "The stored moment endDoubleTime (\"\") is not a date and time", {}},
-      {"CommodityIsUpgrade", StoredValue(int32_t{42}), nullptr, {}},
+      {"CommodityIsUpgrade", StoredValue(int32_t{42}), "The stored CommodityIsUpgrade (42) is out of range", {}},
       {"Commodity0EndUpgradeTime", std::string("soon"), nullptr, {}},
-      {"shopLevel", StoredValue(int32_t{0}), nullptr, {}},
+      {"shopLevel", StoredValue(int32_t{0}), "The stored shopLevel (0) is out of range", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + Describe(c.value));
