@@ -1,5 +1,6 @@
 #include "app/FloorBuilder.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -42,6 +43,27 @@ constexpr int kButtonLayer = 8;
 // counters' queue areas only about bodies too.
 constexpr int kSensorLayer = 9;
 constexpr int kQueueAreaLayer = 10;
+
+// The animation controllers the floor's objects play (resources/animation/<name>.json).
+namespace ctrl {
+constexpr char kBelt[] = "Belt";
+constexpr char kBoss[] = "Boss";
+constexpr char kBurst[] = "Burst";
+constexpr char kConveyor[] = "Conveyor";
+constexpr char kCounter[] = "Counter";
+constexpr char kCourier[] = "Courier";
+constexpr char kGuest[] = "Guest";
+constexpr char kHint[] = "Hint";
+constexpr char kMakeTable[] = "MakeTable";
+constexpr char kPig[] = "Pig";
+constexpr char kPopup[] = "Popup";
+constexpr char kSecurity[] = "Security";
+constexpr char kStarff[] = "Starff";
+constexpr char kTreasury[] = "Treasury";
+}  // namespace ctrl
+constexpr std::array<const char*, 14> kControllers = {
+    ctrl::kBelt, ctrl::kBoss,      ctrl::kBurst, ctrl::kConveyor, ctrl::kCounter,  ctrl::kCourier, ctrl::kGuest,
+    ctrl::kHint, ctrl::kMakeTable, ctrl::kPig,   ctrl::kPopup,    ctrl::kSecurity, ctrl::kStarff,  ctrl::kTreasury};
 
 // Makes the floor's objects from the layout's parts.
 class Parts {
@@ -111,7 +133,7 @@ class Parts {
     for (size_t h = 0; h < hints.size(); ++h) {
       GameObject* hint = Sprite(parent, "hint" + std::to_string(h), L.hints.sprites[h],
                                 at + L.hints.step * static_cast<float>(h), L.hints.size, kEffects, 0, false);
-      Animate(hint, "Hint");
+      Animate(hint, ctrl::kHint);
       hints[h] = hint;
     }
     return hints;
@@ -151,10 +173,10 @@ Starff* CounterFurniture(Parts& p, Workbench* w, GameObject* open) {
   }
   GameObject* staff = p.Sprite(open, "Starff", c.staff, kFurniture, 1, false);
   auto* starff = staff->AddComponent<Starff>();
-  Parts::Animate(staff, "Starff");
+  Parts::Animate(staff, ctrl::kStarff);
   staff->SetActive(true);
   GameObject* table = p.Sprite(open, "table", c.table, kFurniture, 2, false);
-  Animator* tableAni = Parts::Animate(table, "MakeTable");
+  Animator* tableAni = Parts::Animate(table, ctrl::kMakeTable);
   table->SetActive(true);
   for (size_t s = 0; s < c.back.sprites.size(); ++s) w->makeTableAni.emplace_back(tableAni);
   GameObject* iceObj = p.Node(open, "iceCream", c.iceCream.offset, false);
@@ -230,7 +252,7 @@ void BuildCounter(Parts& p, MapManager* map, GameObject* parent, const L::Counte
   w->id = def.id;
   Parts::Box(root, p.L.counterParts.area, true);
   GameObject* open = p.Node(root, "Open", {}, false);
-  Parts::Animate(open, "Counter");
+  Parts::Animate(open, ctrl::kCounter);
   w->UnclockObj = open;
   Starff* staff = CounterFurniture(p, w, open);
   CounterControls(p, w, open);
@@ -253,7 +275,7 @@ void BuildLook(Parts& p, GameObject& root, const L::Look& look) {
   sensor->AddComponent<GuestForward>()->guest = guest;
 
   GameObject* visual = p.Node(&root, "visual");
-  guest->ani = Parts::Animate(visual, "Guest");
+  guest->ani = Parts::Animate(visual, ctrl::kGuest);
   auto part = [&](const char* name, const std::string& sprite, Vec3 pos, Vec2 size, Color c) {
     auto* sr = p.Sprite(visual, name, sprite, pos, size, kPeople, 30)->GetComponent<SpriteRenderer>();
     sr->color = c;
@@ -283,7 +305,7 @@ void BuildLook(Parts& p, GameObject& root, const L::Look& look) {
 
 // A burst of reward coins around its centre that then fly to the display.
 void BuildBurst(Parts& p, GameObject& root, const L::Burst& burst) {
-  Parts::Animate(&root, "Burst");
+  Parts::Animate(&root, ctrl::kBurst);
   auto* b = root.AddComponent<burstCoinMove>();
   b->MoneyEndEffect = "Spark";
   for (int i = 0; i < burst.count; ++i) {
@@ -301,7 +323,7 @@ void BuildPig(Parts& p, GameObject& root) {
   root.SetLayer(kButtonLayer);
   root.AddComponent<BoxCollider2D>()->size = pig.body;
   root.AddComponent<FeiZhu>();
-  Parts::Animate(&root, "Pig");
+  Parts::Animate(&root, ctrl::kPig);
   p.Sprite(&root, "visual", pig.sprite, kFlying, 5);
 }
 
@@ -310,7 +332,7 @@ void BuildCourier(Parts& p, GameObject& root) {
   root.SetTag("FlyCat");
   auto* cat = root.AddComponent<FlyingCat>();
   Parts::Draw(&root, c.truck.sprite, c.truck.size, kFlying, 0);
-  cat->ani = Parts::Animate(&root, "Courier");
+  cat->ani = Parts::Animate(&root, ctrl::kCourier);
   root.AddComponent<BoxCollider2D>()->size = c.body;
   GameObject* sensor = p.Node(&root, "front", c.sensor.offset);
   Parts::Box(sensor, {{}, c.sensor.size}, true);
@@ -354,7 +376,7 @@ void BuildTreasury(Parts& p, MapManager* map, GameObject* floorRoot) {
   const L::Treasury& tr = p.L.treasury;
   GameObject* treasuryObj = p.Sprite(floorRoot, "Treasury", tr.body, kFurniture, 0, false);
   auto* treasury = treasuryObj->AddComponent<Treasury>();
-  treasury->ani = Parts::Animate(treasuryObj, "Treasury");
+  treasury->ani = Parts::Animate(treasuryObj, ctrl::kTreasury);
   treasury->txt_CurrentMoney = p.Label(treasuryObj, "money", tr.moneyText);
   map->TreasuryLevelText = p.Label(treasuryObj, "level", tr.levelText);
   treasury->TresuryNullEffect = p.Sprite(nullptr, "TreasuryEmpty", tr.emptySign, kEffects, 0, false);
@@ -372,7 +394,7 @@ void BuildBoss(Parts& p, MapManager* map, GameObject* floorRoot) {
   coins.offset = {};
   p.Row(bag, "coin", coins, kPeople, 6, false);
   GameObject* bossVisual = p.Sprite(bossObj, "visual", b.body, kPeople, 5);
-  boss->ani = Parts::Animate(bossVisual, "Boss");
+  boss->ani = Parts::Animate(bossVisual, ctrl::kBoss);
   boss->txt_CurrentMoney = p.Label(bossObj, "money", b.moneyText);
   bossObj->SetActive(true);
   map->starff_boss = boss;
@@ -404,7 +426,7 @@ void BuildSecurity(Parts& p, MapManager* map, GameObject* floorRoot) {
   GameObject* secObj = p.Node(floorRoot, "Security", s.body.offset, false);
   auto* security = secObj->AddComponent<Security>();
   GameObject* secVisual = p.Sprite(secObj, "visual", s.body.sprite, {}, s.body.size, kPeople, 20);
-  security->ani = Parts::Animate(secVisual, "Security");
+  security->ani = Parts::Animate(secVisual, ctrl::kSecurity);
   map->SecurityLevelText = p.Label(secObj, "level", s.levelText);
   map->SecurityUp = p.Hints(secObj, s.hints);
   p.Button(secObj, "button", {}, s.body.size, Controller(&GameManager::ClickSucurity));
@@ -428,14 +450,14 @@ void BuildConveyor(Parts& p, MapManager* map, GameObject* floorRoot) {
   const L::Conveyor& cv = p.L.conveyor;
   GameObject* belt = p.Sprite(floorRoot, "Belt", cv.belt, kFurniture, 3);
   belt->transform().SetLocalRotationZ(cv.beltRotation);
-  map->chuansongdaiAni = Parts::Animate(belt, "Belt");
+  map->chuansongdaiAni = Parts::Animate(belt, ctrl::kBelt);
   int n = 0;
   for (const auto& [position, delay] : cv.pieces) {
     GameObject* piece = p.Sprite(floorRoot, "MoneyPiece" + std::to_string(n++), cv.piece.sprite, position,
                                  cv.piece.size, kFurniture, 4, false);
     auto* d = piece->AddComponent<Delay>();
     d->delayTime = delay;
-    Parts::Animate(piece, "Conveyor");
+    Parts::Animate(piece, ctrl::kConveyor);
     map->TrackMoney.push_back(d);
   }
 }
@@ -475,6 +497,8 @@ MapManager* BuildMap(Parts& p) {
 
 }  // namespace
 
+std::vector<std::string> FloorBuilder::Controllers() { return {kControllers.begin(), kControllers.end()}; }
+
 void FloorBuilder::RegisterTemplates(Engine& engine) {
   std::string error;
   auto loaded = SceneLayout::Load(error);
@@ -498,7 +522,7 @@ void FloorBuilder::RegisterTemplates(Engine& engine) {
   }
   engine.RegisterTemplate("MoneyPopup", [layout](GameObject& root) {
     Parts p(root.engine(), *layout);
-    Parts::Animate(&root, "Popup");
+    Parts::Animate(&root, ctrl::kPopup);
     p.Label(&root, "Text", layout->effects.moneyPopup)->text = "+";
   });
   engine.RegisterTemplate("MoneyBurst", with([](Parts& p, GameObject& r) { BuildBurst(p, r, p.L.effects.moneyBurst); }));
