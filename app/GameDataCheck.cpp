@@ -35,11 +35,6 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& e
   return names;
 }
 
-bool HasPicture(const std::string& name) {
-  auto path = Resources::PathOf("art/" + name);
-  return path && path->ends_with(".svg");
-}
-
 bool Fail(std::string& error, std::string message) {
   error = std::move(message);
   return false;
@@ -122,7 +117,7 @@ bool DesignerLists(std::string& error) {
     std::pair<const char*, const std::string*> pictures[] = {
         {"Icon", &k.Icon}, {"CommodityIcon", &k.CommodityIcon}, {"CounterIcon", &k.CounterIcon}, {"UISelectIcon", &k.UISelectIcon}};
     for (const auto& [field, picture] : pictures) {
-      if (HasPicture(*picture)) continue;
+      if (SceneLayout::HasPicture(*picture)) continue;
       return Fail(error, "resources/" + std::string(IceCreamInfo::kResource) + ".json: entry " + std::to_string(i) +
                              ": \"" + field + "\": " + NoPicture(*picture));
     }
@@ -146,7 +141,7 @@ bool Animations(std::string& error) {
     if (!ctrl) return false;
     for (const auto& [clipName, clip] : ctrl->clips) {
       for (const auto& key : clip.keys) {
-        if (!key.sprite || HasPicture(*key.sprite)) continue;
+        if (!key.sprite || SceneLayout::HasPicture(*key.sprite)) continue;
         return Fail(error, AnimationLibrary::FileName(name) + ": clips." + clipName + ".keys: " + NoPicture(*key.sprite));
       }
     }

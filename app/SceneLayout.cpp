@@ -1,5 +1,6 @@
 #include "app/SceneLayout.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -38,12 +39,13 @@ class LayoutParser {
   std::string Picture(const Value& v) {
     std::string name = v.String();
     if (name.empty()) return name;
-    auto path = Resources::PathOf("art/" + name);
-    if (!path || !path->ends_with(".svg")) {
-      v.Fail("\"" + name + "\" has no picture resources/art/" + name + ".svg");
-    } else {
-      out_.pictures.push_back(name);
+    // Looks share most pictures: each is looked up once.
+    auto [it, added] = found_.emplace(name, false);
+    if (added) {
+      it->second = SceneLayout::HasPicture(name);
+      if (it->second) out_.pictures.push_back(name);
     }
+    if (!it->second) v.Fail("\"" + name + "\" has no picture resources/art/" + name + ".svg");
     return name;
   }
 
@@ -266,9 +268,17 @@ class LayoutParser {
  private:
   SceneLayout& out_;
   std::map<std::string, Color> palette_;
+  std::map<std::string, bool> found_;
 };
 
 }  // namespace
+
+bool SceneLayout::HasPicture(const std::string& name) {
+  // Picture names never leave the art folder.
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(Resources::Root()) / "art" / (name + ".svg"), ec);
+}
 
 std::optional<SceneLayout> SceneLayout::Load(std::string& error) {
   auto text = Resources::LoadText(std::string(kResource) + ".json");

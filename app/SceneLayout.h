@@ -194,7 +194,7 @@ struct SceneLayout {
   Pig pig;
   Effects effects;
 
-  // Every picture the layout names, in reading order (found under resources/art, each checked).
+  // Every picture the layout names, each once, in reading order (each found under resources/art).
   std::vector<std::string> pictures;
 
   static constexpr std::string_view kResource = "scenes/Game";
@@ -204,6 +204,8 @@ struct SceneLayout {
   // missing or broken.
   static std::optional<SceneLayout> Load(std::string& error);
   static std::optional<SceneLayout> Parse(std::string_view text, std::string_view fileName, std::string& error);
+  // Whether resources/art/<name>.svg exists.
+  static bool HasPicture(const std::string& name);
 };
 
 }  // namespace pelvora

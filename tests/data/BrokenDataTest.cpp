@@ -60,6 +60,7 @@ TEST(BrokenClip, IsRefusedNamingTheFileAndTheField) {
       {"LengthAsText", R"({"clips": {"Walk": {"length": "1"}}})", file + "clips.Walk.length: expected a number"},
       {"MissingLength", R"({"clips": {"Walk": {"loop": true}}})", file + "clips.Walk.length: missing"},
       {"MisspeltField", Walk(R"("evnets": [])"), file + "clips.Walk.evnets: unknown field"},
+      {"LoopAsText", Walk(R"("loop": "yes")"), file + "clips.Walk.loop: expected true or false"},
       {"NextNamingNoClip", Walk(R"("next": "Run")"), file + "clips.Walk.next: \"Run\" names no clip of this controller"},
       {"TriggerNamingNoClip", Walk(R"("loop": true)", R"(, "triggers": {"Run": "Run"})"),
        file + "triggers.Run: \"Run\" names no clip of this controller"},
