@@ -64,7 +64,10 @@ bool Tables(const SceneLayout* layout, std::string& error) {
 // Every language's text table: present, free of carriage returns (a file saved with CRLF line
 // ends), and holding the same keys as the others, so no language falls back to raw keys.
 bool Localization(std::string& error) {
-  std::set<std::string> languages = {NumberManager::InterfaceLanguage("Chinese"), NumberManager::InterfaceLanguage("English")};
+  std::string problem;
+  // The languages the game can pick, and any other table shipped.
+  std::set<std::string> languages = {NumberManager::InterfaceLanguage("Chinese"),
+                                     NumberManager::InterfaceLanguage("English")};
   for (const auto& name : FilesIn("Localization", ".txt")) languages.insert(name);
   const std::string before = XLocalization::currentLanguage;
   const bool wasLoaded = XLocalization::localizationLoaded;
@@ -73,28 +76,29 @@ bool Localization(std::string& error) {
     std::string file = "resources/" + XLocalization::filePath + language + ".txt";
     XLocalization::language(language);
     if (!XLocalization::localizationLoaded) {
-      error = file + ": missing file";
+      problem = file + ": missing file";
       break;
     }
     if (XLocalization::Entries().empty()) {
-      error = file + ": no texts (each line holds a key, \" = \" and its text)";
+      problem = file + ": no texts (each line holds a key, \" = \" and its text)";
       break;
     }
     for (const auto& [key, value] : XLocalization::Entries()) {
       if (value.find('\r') != std::string::npos) {
-        error = file + ": \"" + key + "\": a carriage return in the text (save the file with LF line ends)";
+        problem = file + ": \"" + key + "\": a carriage return in the text (save the file with LF line ends)";
         break;
       }
       keys[language].insert(key);
     }
-    if (!error.empty()) break;
+    if (!problem.empty()) break;
   }
-  for (auto a = keys.begin(); error.empty() && a != keys.end(); ++a) {
+  for (auto a = keys.begin(); problem.empty() && a != keys.end(); ++a) {
     for (const auto& [other, otherKeys] : keys) {
-      auto missing = std::find_if(otherKeys.begin(), otherKeys.end(), [&](const std::string& k) { return !a->second.count(k); });
+      auto missing =
+          std::find_if(otherKeys.begin(), otherKeys.end(), [&](const std::string& k) { return !a->second.count(k); });
       if (missing == otherKeys.end()) continue;
-      error = "resources/" + XLocalization::filePath + a->first + ".txt: \"" + *missing + "\": missing (" + other +
-              ".txt has it)";
+      problem = "resources/" + XLocalization::filePath + a->first + ".txt: \"" + *missing + "\": missing (" + other +
+                ".txt has it)";
       break;
     }
   }
@@ -105,7 +109,7 @@ bool Localization(std::string& error) {
     XLocalization::currentLanguage = before;
     XLocalization::localizationLoaded = false;
   }
-  return error.empty();
+  return problem.empty() || Fail(error, problem);
 }
 
 // The designer lists, with the pictures the kinds name.
@@ -115,7 +119,10 @@ bool DesignerLists(std::string& error) {
   for (size_t i = 0; i < kinds->item.size(); ++i) {
     const IceCream& k = kinds->item[i];
     std::pair<const char*, const std::string*> pictures[] = {
-        {"Icon", &k.Icon}, {"CommodityIcon", &k.CommodityIcon}, {"CounterIcon", &k.CounterIcon}, {"UISelectIcon", &k.UISelectIcon}};
+        {"Icon", &k.Icon},
+        {"CommodityIcon", &k.CommodityIcon},
+        {"CounterIcon", &k.CounterIcon},
+        {"UISelectIcon", &k.UISelectIcon}};
     for (const auto& [field, picture] : pictures) {
       if (SceneLayout::HasPicture(*picture)) continue;
       return Fail(error, "resources/" + std::string(IceCreamInfo::kResource) + ".json: entry " + std::to_string(i) +

@@ -115,7 +115,9 @@ class LayoutParser {
     for (size_t i = 0; i < entries.size(); ++i) {
       L::Counter c{entries[i]["id"].Int(), entries[i]["position"].Vector3()};
       // Counters are found by id in the progress and the balance tables.
-      if (c.id != static_cast<int>(i)) entries[i]["id"].Fail("must be " + std::to_string(i) + ": counters are listed by id");
+      if (c.id != static_cast<int>(i)) {
+        entries[i]["id"].Fail("must be " + std::to_string(i) + ": counters are listed by id");
+      }
       out_.counters.push_back(c);
     }
     L::CounterParts& p = out_.counterParts;
@@ -149,7 +151,9 @@ class LayoutParser {
     for (size_t i = 0; i < entries.size(); ++i) {
       L::Route r{entries[i]["id"].Int(), entries[i]["points"].Vector3List()};
       // A guest walks to the counter, along its queue, back and out: five points.
-      if (r.id != static_cast<int>(i)) entries[i]["id"].Fail("must be " + std::to_string(i) + ": route i leads to counter i");
+      if (r.id != static_cast<int>(i)) {
+        entries[i]["id"].Fail("must be " + std::to_string(i) + ": route i leads to counter i");
+      }
       if (r.points.size() != 5) entries[i]["points"].Fail("expected 5 points");
       out_.routes.push_back(std::move(r));
     }
