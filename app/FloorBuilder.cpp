@@ -1,8 +1,11 @@
 #include "app/FloorBuilder.h"
 
+#include <array>
+#include <cmath>
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 
+#include "app/SceneLayout.h"
 #include "core/GameManager.h"
 #include "core/WorldButton.h"
 #include "floor/Boss.h"
@@ -18,7 +21,6 @@
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -28,7 +30,7 @@
 namespace pelvora {
 namespace {
 
-using nlohmann::json;
+using L = SceneLayout;
 
 // Drawing layers of the floor.
 constexpr int kBackground = 0;
@@ -42,484 +44,522 @@ constexpr int kButtonLayer = 8;
 constexpr int kSensorLayer = 9;
 constexpr int kQueueAreaLayer = 10;
 
-Vec3 V3(const json& j) {
-  return {j.at(0).get<float>(), j.at(1).get<float>(), j.size() > 2 ? j.at(2).get<float>() : 0.0f};
-}
-Vec2 V2(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>()}; }
-Color Col(const json& j) { return {j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>(), 1}; }
+// The animation controllers the floor's objects play (resources/animation/<name>.json).
+namespace ctrl {
+constexpr char kBelt[] = "Belt";
+constexpr char kBoss[] = "Boss";
+constexpr char kBurst[] = "Burst";
+constexpr char kConveyor[] = "Conveyor";
+constexpr char kCounter[] = "Counter";
+constexpr char kCourier[] = "Courier";
+constexpr char kGuest[] = "Guest";
+constexpr char kHint[] = "Hint";
+constexpr char kMakeTable[] = "MakeTable";
+constexpr char kPig[] = "Pig";
+constexpr char kPopup[] = "Popup";
+constexpr char kSecurity[] = "Security";
+constexpr char kStarff[] = "Starff";
+constexpr char kTreasury[] = "Treasury";
+}  // namespace ctrl
+constexpr std::array<const char*, 14> kControllers = {
+    ctrl::kBelt, ctrl::kBoss,      ctrl::kBurst, ctrl::kConveyor, ctrl::kCounter,  ctrl::kCourier, ctrl::kGuest,
+    ctrl::kHint, ctrl::kMakeTable, ctrl::kPig,   ctrl::kPopup,    ctrl::kSecurity, ctrl::kStarff,  ctrl::kTreasury};
 
-GameObject* Node(Engine& e, GameObject* parent, const std::string& name, Vec3 pos = {}, bool active = true) {
-  GameObject* o = e.CreateObject(name, parent, active);
-  o->transform().SetLocalPosition(pos);
-  return o;
-}
+// Makes the floor's objects from the layout's parts.
+class Parts {
+ public:
+  Parts(Engine& e, const SceneLayout& layout) : e(e), L(layout) {}
 
-SpriteRenderer* Sprite(GameObject* o, const std::string& sprite, Vec2 size, int layer, int order) {
-  auto* sr = o->AddComponent<SpriteRenderer>();
-  sr->sprite = sprite;
-  sr->size = size;
-  sr->sortingLayer = layer;
-  sr->sortingOrder = order;
-  return sr;
-}
+  GameObject* Node(GameObject* parent, const std::string& name, Vec3 pos = {}, bool active = true) {
+    GameObject* o = e.CreateObject(name, parent, active);
+    o->transform().SetLocalPosition(pos);
+    return o;
+  }
 
-GameObject* SpriteNode(Engine& e, GameObject* parent, const std::string& name, const std::string& sprite, Vec3 pos,
-                       Vec2 size, int layer, int order, bool active = true) {
-  GameObject* o = Node(e, parent, name, pos, active);
-  Sprite(o, sprite, size, layer, order);
-  return o;
-}
+  static SpriteRenderer* Draw(GameObject* o, const std::string& sprite, Vec2 size, int layer, int order) {
+    auto* sr = o->AddComponent<SpriteRenderer>();
+    sr->sprite = sprite;
+    sr->size = size;
+    sr->sortingLayer = layer;
+    sr->sortingOrder = order;
+    return sr;
+  }
 
-Text* Label(Engine& e, GameObject* parent, const std::string& name, Vec3 pos, float size, Color color = Color::White()) {
-  GameObject* o = Node(e, parent, name, pos);
-  auto* t = o->AddComponent<Text>();
-  t->fontSize = size;
-  t->color = color;
-  t->outline = {0.23f, 0.16f, 0.16f, 1};
-  t->wrap = false;
-  return t;
-}
+  GameObject* Sprite(GameObject* parent, const std::string& name, const std::string& sprite, Vec3 pos, Vec2 size,
+                     int layer, int order, bool active = true) {
+    GameObject* o = Node(parent, name, pos, active);
+    Draw(o, sprite, size, layer, order);
+    return o;
+  }
+  GameObject* Sprite(GameObject* parent, const std::string& name, const L::Sprite& s, int layer, int order,
+                     bool active = true) {
+    return Sprite(parent, name, s.sprite, s.offset, s.size, layer, order, active);
+  }
 
-GameObject* Button(Engine& e, GameObject* parent, const std::string& name, Vec3 pos, Vec2 size,
-                   std::function<void()> onClick) {
-  GameObject* o = Node(e, parent, name, pos, false);
-  o->SetTag("ButtonManager");
-  o->SetLayer(kButtonLayer);
-  o->AddComponent<BoxCollider2D>()->size = size;
-  o->AddComponent<WorldButton>()->AddListener(std::move(onClick));
-  o->SetActive(true);
-  return o;
-}
+  // A row of pictures, hidden or shown alike.
+  std::vector<GameObject*> Row(GameObject* parent, const std::string& name, const L::Row& row, int layer, int order,
+                               bool active) {
+    std::vector<GameObject*> out;
+    for (int i = 0; i < row.count; ++i) {
+      out.push_back(Sprite(parent, name + std::to_string(i), row.sprite, row.offset + row.step * static_cast<float>(i),
+                           row.size, layer, order + i, active));
+    }
+    return out;
+  }
 
-Animator* Animate(GameObject* o, const std::string& controller) {
-  auto* a = o->AddComponent<Animator>();
-  a->controllerName = controller;
-  return a;
-}
+  Text* Label(GameObject* parent, const std::string& name, const L::Label& label) {
+    GameObject* o = Node(parent, name, label.offset);
+    auto* t = o->AddComponent<Text>();
+    t->fontSize = label.size;
+    t->color = label.color;
+    t->outline = L.textOutline;
+    t->wrap = false;
+    return t;
+  }
 
-struct Part {
-  Vec3 offset;
-  Vec2 size;
+  GameObject* Button(GameObject* parent, const std::string& name, Vec3 pos, Vec2 size, std::function<void()> onClick) {
+    GameObject* o = Node(parent, name, pos, false);
+    o->SetTag("ButtonManager");
+    o->SetLayer(kButtonLayer);
+    o->AddComponent<BoxCollider2D>()->size = size;
+    o->AddComponent<WorldButton>()->AddListener(std::move(onClick));
+    o->SetActive(true);
+    return o;
+  }
+
+  // A facility's two upgrade hints, hidden until affordable, from `at` on by the shared step.
+  std::array<Ref<GameObject>, 2> Hints(GameObject* parent, Vec3 at) {
+    std::array<Ref<GameObject>, 2> hints;
+    for (size_t h = 0; h < hints.size(); ++h) {
+      GameObject* hint = Sprite(parent, "hint" + std::to_string(h), L.hints.sprites[h],
+                                at + L.hints.step * static_cast<float>(h), L.hints.size, kEffects, 0, false);
+      Animate(hint, ctrl::kHint);
+      hints[h] = hint;
+    }
+    return hints;
+  }
+
+  static Animator* Animate(GameObject* o, const std::string& controller) {
+    auto* a = o->AddComponent<Animator>();
+    a->controllerName = controller;
+    return a;
+  }
+
+  static BoxCollider2D* Box(GameObject* o, const L::Area& area, bool trigger = false) {
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->size = area.size;
+    box->offset = area.offset.xy();
+    box->isTrigger = trigger;
+    return box;
+  }
+
+  Engine& e;
+  const SceneLayout& L;
 };
 
-Part PartOf(const json& parts, const char* key) {
-  const json& p = parts.at(key);
-  return {V3(p.at("offset")), p.contains("size") ? V2(p.at("size")) : Vec2{1, 1}};
+// Opens a panel through the game controller, once it is there.
+std::function<void()> Controller(void (GameManager::*click)()) {
+  return [click] {
+    if (auto* gm = Engine::Current()->FindObjectOfType<GameManager>()) (gm->*click)();
+  };
 }
 
-void BuildCounter(Engine& e, MapManager* map, GameObject* parent, const json& def, const json& parts) {
-  int id = def.at("id").get<int>();
-  GameObject* root = Node(e, parent, "Workbench" + std::to_string(id), V3(def.at("position")), false);
-  root->SetLayer(kQueueAreaLayer);
-  auto* w = root->AddComponent<Workbench>();
-  w->id = id;
-  Part area = PartOf(parts, "area");
-  auto* trigger = root->AddComponent<BoxCollider2D>();
-  trigger->isTrigger = true;
-  trigger->size = area.size;
-  trigger->offset = area.offset.xy();
-
-  GameObject* open = Node(e, root, "Open", {}, false);
-  Animate(open, "Counter");
-  w->UnclockObj = open;
-  Part back = PartOf(parts, "back"), front = PartOf(parts, "front");
-  for (int s = 0; s < 3; ++s) {
-    w->houtai.emplace_back(SpriteNode(e, open, "back" + std::to_string(s), "counter/back" + std::to_string(s),
-                                      back.offset, back.size, kFurniture, 0, s == 0));
+// The open counter's furniture: the stage pictures, staff, making table and ice-cream.
+Starff* CounterFurniture(Parts& p, Workbench* w, GameObject* open) {
+  const L::CounterParts& c = p.L.counterParts;
+  for (size_t s = 0; s < c.back.sprites.size(); ++s) {
+    w->houtai.emplace_back(p.Sprite(open, "back" + std::to_string(s), c.back.sprites[s], c.back.offset, c.back.size,
+                                    kFurniture, 0, s == 0));
   }
-  Part staffPart = PartOf(parts, "staff");
-  GameObject* staff = SpriteNode(e, open, "Starff", "staff/chef", staffPart.offset, staffPart.size, kFurniture, 1, false);
-  staff->AddComponent<Starff>();
-  Animate(staff, "Starff");
+  GameObject* staff = p.Sprite(open, "Starff", c.staff, kFurniture, 1, false);
+  auto* starff = staff->AddComponent<Starff>();
+  Parts::Animate(staff, ctrl::kStarff);
   staff->SetActive(true);
-  Part tablePart = PartOf(parts, "table");
-  GameObject* table = SpriteNode(e, open, "table", "counter/table", tablePart.offset, tablePart.size, kFurniture, 2, false);
-  Animator* tableAni = Animate(table, "MakeTable");
+  GameObject* table = p.Sprite(open, "table", c.table, kFurniture, 2, false);
+  Animator* tableAni = Parts::Animate(table, ctrl::kMakeTable);
   table->SetActive(true);
-  for (int s = 0; s < 3; ++s) w->makeTableAni.emplace_back(tableAni);
-  Part ice = PartOf(parts, "iceCream");
-  GameObject* iceObj = Node(e, open, "iceCream", ice.offset, false);
-  iceObj->AddComponent<EffectCurrentScript>()->time = 1.2f;
-  SpriteNode(e, iceObj, "icon", "kinds/kind0", {}, ice.size, kFurniture, 3);
+  for (size_t s = 0; s < c.back.sprites.size(); ++s) w->makeTableAni.emplace_back(tableAni);
+  GameObject* iceObj = p.Node(open, "iceCream", c.iceCream.offset, false);
+  iceObj->AddComponent<EffectCurrentScript>()->time = c.iceCreamShowTime;
+  p.Sprite(iceObj, "icon", c.iceCream.sprite, {}, c.iceCream.size, kFurniture, 3);
   w->iceCreamObj = iceObj;
-  for (int s = 0; s < 3; ++s) {
-    w->qiantai.emplace_back(SpriteNode(e, open, "front" + std::to_string(s), "counter/front" + std::to_string(s),
-                                       front.offset, front.size, kFurniture, 4, s == 0));
+  for (size_t s = 0; s < c.front.sprites.size(); ++s) {
+    w->qiantai.emplace_back(p.Sprite(open, "front" + std::to_string(s), c.front.sprites[s], c.front.offset,
+                                     c.front.size, kFurniture, 4, s == 0));
   }
-  Part sign = PartOf(parts, "sign");
-  GameObject* signObj = SpriteNode(e, open, "signFrame", "counter/sign", sign.offset, sign.size, kFurniture, 5);
-  GameObject* kindIcon = SpriteNode(e, signObj, "kind", "kinds/kind0", {}, {sign.size.x * 0.72f, sign.size.y * 0.72f},
-                                    kFurniture, 6);
-  w->spriteRenderer = kindIcon->GetComponent<SpriteRenderer>();
-  Button(e, signObj, "signButton", {}, sign.size, [w] { w->ClickWorkbenchSprite(); });
+  return starff;
+}
 
-  Part up = PartOf(parts, "upgrade");
-  GameObject* badge = SpriteNode(e, open, "upgradeSign", "counter/upgrade_cant", up.offset, up.size, kFurniture, 5);
+// The kind sign, the upgrade badge with its hints, and the level label.
+void CounterControls(Parts& p, Workbench* w, GameObject* open) {
+  const L::CounterParts& c = p.L.counterParts;
+  GameObject* signObj = p.Sprite(open, "signFrame", c.sign, kFurniture, 5);
+  GameObject* kindIcon = p.Sprite(signObj, "kind", c.signIcon, {}, c.sign.size * c.signIconScale, kFurniture, 6);
+  w->spriteRenderer = kindIcon->GetComponent<SpriteRenderer>();
+  p.Button(signObj, "signButton", {}, c.sign.size, [w] { w->ClickWorkbenchSprite(); });
+
+  GameObject* badge = p.Sprite(open, "upgradeSign", c.upgrade, kFurniture, 5);
   w->upgradeRender = badge->GetComponent<SpriteRenderer>();
-  w->CanUpgrade = "counter/upgrade_can";
-  w->CantUpgrade = "counter/upgrade_cant";
-  GameObject* glowHolder = Node(e, badge, "glow");
-  SpriteNode(e, glowHolder, "spark", "effects/spark", {0.25f, 0.25f, 0}, {0.35f, 0.35f}, kFurniture, 6, false);
-  Button(e, badge, "upgradeButton", {}, up.size, [w] { w->OnUpgrade(); });
-  Part hint = PartOf(parts, "hint");
-  for (int h = 0; h < 2; ++h) {
-    GameObject* hintObj = SpriteNode(e, open, "hint" + std::to_string(h), h == 0 ? "hint/up1" : "hint/up10",
-                                     hint.offset + Vec3{0.45f * static_cast<float>(h), 0, 0}, hint.size, kEffects, 0, false);
-    Animate(hintObj, "Hint");
-    w->UpPromat[static_cast<size_t>(h)] = hintObj;
-  }
-  w->text = Label(e, open, "levelText", PartOf(parts, "levelText").offset, 0.38f);
-  Vec3 moneyAt = PartOf(parts, "moneyText").offset;
-  w->txt_CurrentMoney = Label(e, open, "moneyText", moneyAt, 0.42f, {1, 0.92f, 0.4f, 1});
-  w->moneyPos = Node(e, open, "moneyPos", moneyAt + Vec3{0, 0.3f, 0});
+  w->CanUpgrade = c.upgrade.ready;
+  w->CantUpgrade = c.upgrade.sprite;
+  GameObject* glowHolder = p.Node(badge, "glow");
+  p.Sprite(glowHolder, "spark", c.upgradeSpark, kFurniture, 6, false);
+  p.Button(badge, "upgradeButton", {}, c.upgrade.tap, [w] { w->OnUpgrade(); });
+  w->UpPromat = p.Hints(open, c.hints);
+  w->text = p.Label(open, "levelText", c.levelText);
+}
+
+// The takings: their label, the popup point, the coin pile of each stage and the effects.
+void CounterTakings(Parts& p, Workbench* w, GameObject* open) {
+  const L::CounterParts& c = p.L.counterParts;
+  w->txt_CurrentMoney = p.Label(open, "moneyText", c.moneyText);
+  w->moneyPos = p.Node(open, "moneyPos", c.moneyPopup);
   w->obj_Money = "MoneyPopup";
-  const json& pile = parts.at("pile");
-  for (int s = 0; s < 3; ++s) {
-    GameObject* pileParent = Node(e, open, "pile" + std::to_string(s), V3(pile.at("offset")), s == 0);
-    Vec2 step = V2(pile.at("step"));
-    for (int c = 0; c < pile.at("count").get<int>(); ++c) {
-      SpriteNode(e, pileParent, "coin" + std::to_string(c), "coin/pile",
-                 {step.x * static_cast<float>(c), step.y * static_cast<float>(c), 0}, {0.5f, 0.3f}, kFurniture, 6 + c,
-                 false);
-    }
+  // Each stage has its pile; the counter shows the one of its stage.
+  for (size_t s = 0; s < c.back.sprites.size(); ++s) {
+    GameObject* pileParent = p.Node(open, "pile" + std::to_string(s), c.pile.offset, s == 0);
+    L::Row coins = c.pile;
+    coins.offset = {};
+    p.Row(pileParent, "coin", coins, kFurniture, 6, false);
     w->moneyParent.emplace_back(pileParent);
   }
-  Part dbl = PartOf(parts, "double");
-  w->doubleEffect = SpriteNode(e, open, "double", "effects/double", dbl.offset, dbl.size, kFurniture, 7, false);
-  Part bossFx = PartOf(parts, "bossEffect");
-  GameObject* fx = SpriteNode(e, open, "toBoss", "coin/coin", bossFx.offset, bossFx.size, kEffects, 1, false);
-  for (int s = 0; s < 3; ++s) w->moveToBossEffect.emplace_back(fx);
-  Part carpet = PartOf(parts, "carpet");
-  GameObject* carpetObj = SpriteNode(e, root, "carpet", "counter/carpet", carpet.offset, carpet.size, kBackground, 2);
-  Button(e, carpetObj, "carpetButton", {}, carpet.size, [w] { w->quickenEnd(); });
-
-  Part locked = PartOf(parts, "locked");
-  GameObject* lockedObj = Node(e, root, "Locked", {}, true);
-  SpriteNode(e, lockedObj, "cover", "counter/locked", locked.offset, locked.size, kFurniture, 0);
-  Part unlock = PartOf(parts, "unlock");
-  GameObject* unlockObj = SpriteNode(e, lockedObj, "unlockButton", "counter/unlock_off", unlock.offset, unlock.size,
-                                     kFurniture, 5);
-  w->unclockBtn = unlockObj->GetComponent<SpriteRenderer>();
-  w->canClick = "counter/unlock_on";
-  w->cantClick = "counter/unlock_off";
-  w->unclockText = Label(e, unlockObj, "price", {0.18f, 0, 0}, 0.36f);
-  Button(e, unlockObj, "unlockTap", {}, unlock.size, [w] { w->OnUnclock(); });
-  w->dontUnclockObj = lockedObj;
-
-  root->SetActive(true);
-  map->workBench.push_back(w);
-  if (Starff* s = staff->GetComponent<Starff>()) map->starffs.push_back(s);
+  w->doubleEffect = p.Sprite(open, "double", c.doubleEffect, kFurniture, 7, false);
+  GameObject* fx = p.Sprite(open, "toBoss", c.bossEffect, kEffects, 1, false);
+  for (size_t s = 0; s < c.back.sprites.size(); ++s) w->moveToBossEffect.emplace_back(fx);
 }
 
-void BuildLook(Engine& e, GameObject& root, const json& look) {
+// The carpet tap, and the cover with its unlock button while the counter is locked.
+void CounterFloorAndCover(Parts& p, Workbench* w, GameObject* root) {
+  const L::CounterParts& c = p.L.counterParts;
+  GameObject* carpetObj = p.Sprite(root, "carpet", c.carpet, kBackground, 2);
+  p.Button(carpetObj, "carpetButton", {}, c.carpet.size, [w] { w->quickenEnd(); });
+
+  GameObject* lockedObj = p.Node(root, "Locked", {}, true);
+  p.Sprite(lockedObj, "cover", c.locked, kFurniture, 0);
+  GameObject* unlockObj = p.Sprite(lockedObj, "unlockButton", c.unlock, kFurniture, 5);
+  w->unclockBtn = unlockObj->GetComponent<SpriteRenderer>();
+  w->canClick = c.unlock.ready;
+  w->cantClick = c.unlock.sprite;
+  w->unclockText = p.Label(unlockObj, "price", c.unlockPrice);
+  p.Button(unlockObj, "unlockTap", {}, c.unlock.tap, [w] { w->OnUnclock(); });
+  w->dontUnclockObj = lockedObj;
+}
+
+void BuildCounter(Parts& p, MapManager* map, GameObject* parent, const L::Counter& def) {
+  GameObject* root = p.Node(parent, "Workbench" + std::to_string(def.id), def.position, false);
+  root->SetLayer(kQueueAreaLayer);
+  auto* w = root->AddComponent<Workbench>();
+  w->id = def.id;
+  Parts::Box(root, p.L.counterParts.area, true);
+  GameObject* open = p.Node(root, "Open", {}, false);
+  Parts::Animate(open, ctrl::kCounter);
+  w->UnclockObj = open;
+  Starff* staff = CounterFurniture(p, w, open);
+  CounterControls(p, w, open);
+  CounterTakings(p, w, open);
+  CounterFloorAndCover(p, w, root);
+  root->SetActive(true);
+  map->workBench.push_back(w);
+  map->starffs.push_back(staff);
+}
+
+void BuildLook(Parts& p, GameObject& root, const L::Look& look) {
+  const L::Guest& g = p.L.guest;
   root.SetTag("Guest");
-  auto* body = root.AddComponent<BoxCollider2D>();
-  body->size = {0.6f, 0.4f};
-  body->offset = {0, 0.2f};
-  auto* g = root.AddComponent<Guest>();
-  GameObject* sensor = Node(e, &root, "front", {0, 0.6f, 0});
+  Parts::Box(&root, g.body);
+  auto* guest = root.AddComponent<Guest>();
+  GameObject* sensor = p.Node(&root, "front", g.sensor.offset);
   sensor->SetTag("GuestSensor");
   sensor->SetLayer(kSensorLayer);
-  auto* sensorArea = sensor->AddComponent<BoxCollider2D>();
-  sensorArea->size = {0.3f, 0.3f};
-  sensorArea->isTrigger = true;
-  sensor->AddComponent<GuestForward>()->guest = g;
+  Parts::Box(sensor, {{}, g.sensor.size}, true);
+  sensor->AddComponent<GuestForward>()->guest = guest;
 
-  GameObject* visual = Node(e, &root, "visual");
-  g->ani = Animate(visual, "Guest");
-  Color skin = Col(look.at("skin")), hair = Col(look.at("hair")), shirt = Col(look.at("shirt")), trousers = Col(look.at("body"));
-  auto part = [&](const char* name, const char* sprite, Vec3 pos, Vec2 size, Color c) {
-    GameObject* o = SpriteNode(e, visual, name, sprite, pos, size, kPeople, 30);
-    auto* sr = o->GetComponent<SpriteRenderer>();
+  GameObject* visual = p.Node(&root, "visual");
+  guest->ani = Parts::Animate(visual, ctrl::kGuest);
+  auto part = [&](const char* name, const std::string& sprite, Vec3 pos, Vec2 size, Color c) {
+    auto* sr = p.Sprite(visual, name, sprite, pos, size, kPeople, 30)->GetComponent<SpriteRenderer>();
     sr->color = c;
     return Ref<SpriteRenderer>(sr);
   };
-  g->sr_body = part("body", "guest/body_front", {0, 0.42f, 0}, {0.8f, 0.8f}, trousers);
-  g->sr_cloth = part("cloth", "guest/cloth", {0, 0.42f, 0}, {0.8f, 0.8f}, shirt);
-  g->sr_head = part("head", "guest/head_front", {0, 1.02f, 0}, {0.8f, 0.8f}, skin);
-  g->sr_eye = part("eye", "guest/eye", {0, 1.02f, 0}, {0.8f, 0.8f}, Color::White());
-  g->sr_lefthand = part("lefthand", "guest/hand", {-0.36f, 0.42f, 0}, {0.25f, 0.25f}, skin);
-  g->sr_righthand = part("righthand", "guest/hand", {0.36f, 0.42f, 0}, {0.25f, 0.25f}, skin);
-  g->headFrontColor = skin;
-  g->headBackColor = hair;
+  const L::GuestArt& art = look.art;
+  Vec3 leftHand{-g.hand.offset.x, g.hand.offset.y, g.hand.offset.z};
+  guest->sr_body = part("body", art.bodyFront, g.torso.offset, g.torso.size, look.trousers);
+  guest->sr_cloth = part("cloth", art.cloth, g.torso.offset, g.torso.size, look.shirt);
+  guest->sr_head = part("head", art.headFront, g.head.offset, g.head.size, look.skin);
+  guest->sr_eye = part("eye", art.eye, g.head.offset, g.head.size, Color::White());
+  guest->sr_lefthand = part("lefthand", art.hand, leftHand, g.hand.size, look.skin);
+  guest->sr_righthand = part("righthand", art.hand, g.hand.offset, g.hand.size, look.skin);
+  guest->headFrontColor = look.skin;
+  guest->headBackColor = look.hair;
   // Looks differ in build as well as colours.
-  float height = look.value("height", 1.0f), width = look.value("width", 1.0f);
-  visual->transform().SetLocalScale({width, height, 1});
-  g->sp_forwardHead = "guest/head_front";
-  g->sp_backHead = "guest/head_back";
-  g->sp_forwardBody = "guest/body_front";
-  g->sp_backBody = "guest/body_back";
-  g->iceCream = SpriteNode(e, visual, "iceCream", "kinds/kind0", {0.32f, 0.62f, 0}, {0.5f, 0.5f}, kPeople, 32, false);
-  GameObject* bubble = SpriteNode(e, visual, "bubble", "guest/bubble", {0.55f, 1.7f, 0}, {0.9f, 0.9f}, kEffects, 2, false);
-  g->iceSprite = SpriteNode(e, bubble, "kind", "kinds/kind0", {0, 0.05f, 0}, {0.55f, 0.55f}, kEffects, 3)
-                     ->GetComponent<SpriteRenderer>();
-  g->dontBuy = bubble;
+  visual->transform().SetLocalScale({look.width, look.height, 1});
+  guest->sp_forwardHead = art.headFront;
+  guest->sp_backHead = art.headBack;
+  guest->sp_forwardBody = art.bodyFront;
+  guest->sp_backBody = art.bodyBack;
+  guest->iceCream = p.Sprite(visual, "iceCream", g.iceCream, kPeople, 32, false);
+  GameObject* bubble = p.Sprite(visual, "bubble", g.bubble, kEffects, 2, false);
+  guest->iceSprite = p.Sprite(bubble, "kind", g.bubbleIcon, kEffects, 3)->GetComponent<SpriteRenderer>();
+  guest->dontBuy = bubble;
 }
 
-std::shared_ptr<json> LoadLayout(std::string& error) {
-  auto text = Resources::LoadText("scenes/Game");
-  if (!text) {
-    error = "The scene layout scenes/Game.json is missing.";
-    return nullptr;
+// A burst of reward coins around its centre that then fly to the display.
+void BuildBurst(Parts& p, GameObject& root, const L::Burst& burst) {
+  Parts::Animate(&root, ctrl::kBurst);
+  auto* b = root.AddComponent<burstCoinMove>();
+  b->MoneyEndEffect = "Spark";
+  for (int i = 0; i < burst.count; ++i) {
+    float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(burst.count);
+    b->child.emplace_back(p.Sprite(&root, "coin" + std::to_string(i), burst.sprite,
+                                   {burst.radius * std::cos(a), burst.radius * std::sin(a), 0}, burst.size, kEffects,
+                                   10 + i));
   }
-  auto doc = std::make_shared<json>(json::parse(*text, nullptr, false));
-  if (doc->is_discarded() || !doc->is_object()) {
-    error = "The scene layout scenes/Game.json is not valid JSON.";
-    return nullptr;
+}
+
+void BuildPig(Parts& p, GameObject& root) {
+  const L::Pig& pig = p.L.pig;
+  root.transform().SetLocalPosition(pig.position);
+  root.SetTag("ButtonManager");
+  root.SetLayer(kButtonLayer);
+  root.AddComponent<BoxCollider2D>()->size = pig.body;
+  root.AddComponent<FeiZhu>();
+  Parts::Animate(&root, ctrl::kPig);
+  p.Sprite(&root, "visual", pig.sprite, kFlying, 5);
+}
+
+void BuildCourier(Parts& p, GameObject& root) {
+  const L::Courier& c = p.L.courier;
+  root.SetTag("FlyCat");
+  auto* cat = root.AddComponent<FlyingCat>();
+  Parts::Draw(&root, c.truck.sprite, c.truck.size, kFlying, 0);
+  cat->ani = Parts::Animate(&root, ctrl::kCourier);
+  root.AddComponent<BoxCollider2D>()->size = c.body;
+  GameObject* sensor = p.Node(&root, "front", c.sensor.offset);
+  Parts::Box(sensor, {{}, c.sensor.size}, true);
+  sensor->AddComponent<FlyCatForward>()->flycat = cat;
+  cat->CarMoney = p.Sprite(&root, "money", c.money, kFlying, 1, false);
+  cat->txt_CurrentMoney = p.Label(&root, "load", c.loadText);
+}
+
+// One entry of the kind board: icon, name, level pips, upgrade and unlock buttons.
+void BuildKindItem(Parts& p, GameObject& root) {
+  const L::KindItem& k = p.L.kindItem;
+  auto* item = root.AddComponent<CommodityItem>();
+  GameObject* unlocked = p.Node(&root, "Upgrade", {}, false);
+  GameObject* locked = p.Node(&root, "Unclock", {}, true);
+  item->Upgrade = unlocked;
+  item->Unclock = locked;
+  item->icon = p.Sprite(&root, "icon", k.icon, kFurniture, 10)->GetComponent<SpriteRenderer>();
+  item->txt_name = p.Label(unlocked, "name", k.name);
+  for (GameObject* pip : p.Row(unlocked, "pip", k.pips, kFurniture, 11, false)) item->levelObj.emplace_back(pip);
+  GameObject* buy = p.Sprite(unlocked, "buy", k.buy, kFurniture, 11);
+  p.Sprite(buy, "glow", k.buySpark, kFurniture, 12, false);
+  item->buyBtn = buy->GetComponent<SpriteRenderer>();
+  item->canBuySprite = k.buy.ready;
+  item->cantBuy = k.buy.sprite;
+  item->txt_BuyCoin = p.Label(unlocked, "price", k.price);
+  p.Button(buy, "buyTap", {}, k.buy.tap, [item] { item->UpgradeCommodity(); });
+  GameObject* timer = p.Node(unlocked, "TimeBtn", k.timer.offset, false);
+  L::Label time = k.timer;
+  time.offset = {};
+  item->txt_UpgradeTime = p.Label(timer, "time", time);
+  item->TimeBtn = timer;
+  GameObject* unlock = p.Sprite(locked, "unlock", k.unlock, kFurniture, 11);
+  item->unclockBtn = unlock->GetComponent<SpriteRenderer>();
+  item->canUnclockSprite = k.unlock.ready;
+  item->cantUnclockBuy = k.unlock.sprite;
+  item->txt_UnclockCoin = p.Label(unlock, "price", k.unlockPrice);
+  p.Button(unlock, "unlockTap", {}, k.unlock.tap, [item] { item->UnclockCommodity(); });
+}
+
+void BuildTreasury(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Treasury& tr = p.L.treasury;
+  GameObject* treasuryObj = p.Sprite(floorRoot, "Treasury", tr.body, kFurniture, 0, false);
+  auto* treasury = treasuryObj->AddComponent<Treasury>();
+  treasury->ani = Parts::Animate(treasuryObj, ctrl::kTreasury);
+  treasury->txt_CurrentMoney = p.Label(treasuryObj, "money", tr.moneyText);
+  map->TreasuryLevelText = p.Label(treasuryObj, "level", tr.levelText);
+  treasury->TresuryNullEffect = p.Sprite(nullptr, "TreasuryEmpty", tr.emptySign, kEffects, 0, false);
+  map->TreasuryUp = p.Hints(treasuryObj, tr.hints);
+  treasuryObj->SetActive(true);
+  map->starff_Treasury = treasury;
+}
+
+void BuildBoss(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Boss& b = p.L.boss;
+  GameObject* bossObj = p.Node(floorRoot, "Boss", b.position, false);
+  auto* boss = bossObj->AddComponent<Boss>();
+  GameObject* bag = p.Node(bossObj, "bag", b.bag.offset);
+  L::Row coins = b.bag;
+  coins.offset = {};
+  p.Row(bag, "coin", coins, kPeople, 6, false);
+  GameObject* bossVisual = p.Sprite(bossObj, "visual", b.body, kPeople, 5);
+  boss->ani = Parts::Animate(bossVisual, ctrl::kBoss);
+  boss->txt_CurrentMoney = p.Label(bossObj, "money", b.moneyText);
+  bossObj->SetActive(true);
+  map->starff_boss = boss;
+}
+
+// The double-income countdown: a ring on a small world-space canvas whose radial fill shows the
+// share left, and the time over it.
+void BuildCountdown(Parts& p, MapManager* map, GameObject* guard) {
+  const L::Security& s = p.L.security;
+  GameObject* countdown = p.Node(guard, "doubleCountdown", s.countdown, false);
+  GameObject* ring = p.Node(countdown, "ring");
+  auto* ringCanvas = ring->AddComponent<Canvas>();
+  ringCanvas->renderMode = Canvas::RenderMode::WorldSpace;
+  ringCanvas->worldUnitsPerUnit = s.ringUnitsPerPixel;
+  ring->AddComponent<RectTransform>()->sizeDelta = s.ringSize;
+  GameObject* fillObj = p.e.CreateObject("fill", ring);
+  fillObj->AddComponent<RectTransform>()->Stretch();
+  auto* fill = fillObj->AddComponent<Image>();
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Radial360;
+  fill->color = s.ringColor;
+  fill->raycastTarget = false;
+  map->_timeFill = fill;
+  map->_time = p.Label(countdown, "time", s.countdownText);
+}
+
+void BuildSecurity(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Security& s = p.L.security;
+  GameObject* secObj = p.Node(floorRoot, "Security", s.body.offset, false);
+  auto* security = secObj->AddComponent<Security>();
+  GameObject* secVisual = p.Sprite(secObj, "visual", s.body.sprite, {}, s.body.size, kPeople, 20);
+  security->ani = Parts::Animate(secVisual, ctrl::kSecurity);
+  map->SecurityLevelText = p.Label(secObj, "level", s.levelText);
+  map->SecurityUp = p.Hints(secObj, s.hints);
+  p.Button(secObj, "button", {}, s.body.size, Controller(&GameManager::ClickSucurity));
+  BuildCountdown(p, map, secObj);
+  secObj->SetActive(true);
+  map->starff_Security = security;
+}
+
+// The couriers' parent and route, their tap area, level label and hints.
+void BuildCourierStand(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Courier& c = p.L.courier;
+  map->FlyingMoveTarget = c.points;
+  map->flyCatCreatePosition = c.create;
+  map->starffParent = p.Node(floorRoot, "Couriers");
+  GameObject* tap = p.Button(floorRoot, "CourierButton", c.button, c.buttonSize, Controller(&GameManager::ClickFlying));
+  map->FlyingCatLevelText = p.Label(tap, "level", c.levelText);
+  map->FlyingCatUp = p.Hints(tap, c.hints);
+}
+
+void BuildConveyor(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Conveyor& cv = p.L.conveyor;
+  GameObject* belt = p.Sprite(floorRoot, "Belt", cv.belt, kFurniture, 3);
+  belt->transform().SetLocalRotationZ(cv.beltRotation);
+  map->chuansongdaiAni = Parts::Animate(belt, ctrl::kBelt);
+  int n = 0;
+  for (const auto& [position, delay] : cv.pieces) {
+    GameObject* piece = p.Sprite(floorRoot, "MoneyPiece" + std::to_string(n++), cv.piece.sprite, position,
+                                 cv.piece.size, kFurniture, 4, false);
+    auto* d = piece->AddComponent<Delay>();
+    d->delayTime = delay;
+    Parts::Animate(piece, ctrl::kConveyor);
+    map->TrackMoney.push_back(d);
   }
-  return doc;
+}
+
+// The scene-wide double-income aura, the guest spawner and its door.
+void BuildAuraAndSpawner(Parts& p, MapManager* map, GameObject* floorRoot) {
+  const L::Effects& fx = p.L.effects;
+  map->DoubleCoinEffect = p.Sprite(floorRoot, "DoubleAura", fx.doubleAura.sprite, p.L.floor.offset,
+                                   fx.doubleAura.size, kBackground, 1, false);
+  map->DoubleCoinEffect->GetComponent<SpriteRenderer>()->color = fx.doubleAuraColor;
+
+  GameObject* spawner = p.Node(nullptr, "GuestPool", {}, false);
+  auto* pool = spawner->AddComponent<GuestPool>();
+  pool->entrance = p.L.entrance;
+  pool->fillPoint = p.L.fill;
+  for (const L::Look& look : p.L.looks) pool->looks.push_back(look.name);
+  p.Button(floorRoot, "Door", p.L.door, p.L.doorSize, [pool] { pool->GenerateGuest(); });
+  spawner->SetActive(true);
+}
+
+MapManager* BuildMap(Parts& p) {
+  const SceneLayout& L = p.L;
+  GameObject* mapObj = p.Node(nullptr, "MapManager", {}, false);
+  auto* map = mapObj->AddComponent<MapManager>();
+  map->GuestNum1 = L.queueFront;
+  map->GuestNUm2 = L.queueSpacing;
+  map->MoneyItem = "MoneyBurst";
+  map->GoldItem = "GoldBurst";
+  map->FlyCatItem = "FlyCat";
+  map->CommodityItem = "CommodityItem";
+  for (const L::Route& r : L.routes) map->GuestTarget.push_back({r.id, r.points});
+  map->bossMoveTarget = L.bossStops;
+  map->commodityBoardSlots = L.kindBoard;
+  mapObj->SetActive(true);
+  return map;
 }
 
 }  // namespace
 
+std::vector<std::string> FloorBuilder::Controllers() { return {kControllers.begin(), kControllers.end()}; }
+
 void FloorBuilder::RegisterTemplates(Engine& engine) {
   std::string error;
-  auto layout = LoadLayout(error);
-  if (layout && layout->contains("looks")) {
-    for (const json& look : layout->at("looks")) {
-      std::string name = look.value("name", "");
-      engine.RegisterTemplate("Guest/" + name, [look](GameObject& root) { BuildLook(root.engine(), root, look); });
-    }
+  auto loaded = SceneLayout::Load(error);
+  if (!loaded) {
+    Log::Error(error);
+    return;
   }
-  engine.RegisterTemplate("MoneyPopup", [](GameObject& root) {
-    Animate(&root, "Popup");
-    Text* t = Label(root.engine(), &root, "Text", {}, 0.42f, {1, 0.92f, 0.4f, 1});
-    t->text = "+";
-  });
-  auto burst = [](const char* sprite, int count, Vec2 size) {
-    return [sprite, count, size](GameObject& root) {
-      Engine& e = root.engine();
-      Animate(&root, "Burst");
-      auto* b = root.AddComponent<burstCoinMove>();
-      b->MoneyEndEffect = "Spark";
-      for (int i = 0; i < count; ++i) {
-        float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(count);
-        b->child.emplace_back(SpriteNode(e, &root, "coin" + std::to_string(i), sprite,
-                                         {0.6f * std::cos(a), 0.6f * std::sin(a), 0}, size, kEffects, 10 + i));
-      }
+  auto layout = std::make_shared<const SceneLayout>(std::move(*loaded));
+  // Each template builds with the layout it was registered with.
+  auto with = [layout](void (*build)(Parts&, GameObject&)) {
+    return [layout, build](GameObject& root) {
+      Parts p(root.engine(), *layout);
+      build(p, root);
     };
   };
-  engine.RegisterTemplate("MoneyBurst", burst("coin/coin", 5, {0.5f, 0.5f}));
-  engine.RegisterTemplate("GoldBurst", burst("gold/bar", 12, {0.6f, 0.35f}));
-  engine.RegisterTemplate("Spark", [](GameObject& root) { Sprite(&root, "effects/spark", {0.6f, 0.6f}, kEffects, 30); });
-  engine.RegisterTemplate("FeiZhu", [](GameObject& root) {
-    Engine& e = root.engine();
-    root.transform().SetLocalPosition({-24, 8.6f, 0});
-    root.SetTag("ButtonManager");
-    root.SetLayer(kButtonLayer);
-    root.AddComponent<BoxCollider2D>()->size = {1.8f, 1.4f};
-    root.AddComponent<FeiZhu>();
-    Animate(&root, "Pig");
-    SpriteNode(e, &root, "visual", "pig/pig", {}, {1.6f, 1.2f}, kFlying, 5);
+  for (const L::Look& look : layout->looks) {
+    engine.RegisterTemplate("Guest/" + look.name, [layout, &look](GameObject& root) {
+      Parts p(root.engine(), *layout);
+      BuildLook(p, root, look);
+    });
+  }
+  engine.RegisterTemplate("MoneyPopup", [layout](GameObject& root) {
+    Parts p(root.engine(), *layout);
+    Parts::Animate(&root, ctrl::kPopup);
+    p.Label(&root, "Text", layout->effects.moneyPopup)->text = "+";
   });
-  engine.RegisterTemplate("FlyCat", [](GameObject& root) {
-    Engine& e = root.engine();
-    root.SetTag("FlyCat");
-    auto* cat = root.AddComponent<FlyingCat>();
-    Sprite(&root, "courier/truck", {2.2f, 1.4f}, kFlying, 0);
-    cat->ani = Animate(&root, "Courier");
-    root.AddComponent<BoxCollider2D>()->size = {1.8f, 1.0f};
-    GameObject* sensor = Node(e, &root, "front", {-1.3f, 0, 0});
-    auto* area = sensor->AddComponent<BoxCollider2D>();
-    area->size = {0.5f, 0.8f};
-    area->isTrigger = true;
-    sensor->AddComponent<FlyCatForward>()->flycat = cat;
-    cat->CarMoney = SpriteNode(e, &root, "money", "courier/money", {0.1f, 0.75f, 0}, {0.8f, 0.6f}, kFlying, 1, false);
-    cat->txt_CurrentMoney = Label(e, &root, "load", {0, -0.95f, 0}, 0.36f);
-  });
-  engine.RegisterTemplate("CommodityItem", [](GameObject& root) {
-    Engine& e = root.engine();
-    auto* item = root.AddComponent<CommodityItem>();
-    GameObject* unlocked = Node(e, &root, "Upgrade", {}, false);
-    GameObject* locked = Node(e, &root, "Unclock", {}, true);
-    item->Upgrade = unlocked;
-    item->Unclock = locked;
-    item->icon = SpriteNode(e, &root, "icon", "kinds/kind0", {-0.9f, 0, 0}, {1.0f, 1.0f}, kFurniture, 10)
-                     ->GetComponent<SpriteRenderer>();
-    item->txt_name = Label(e, unlocked, "name", {0.3f, 0.35f, 0}, 0.3f);
-    for (int i = 0; i < 5; ++i) {
-      item->levelObj.emplace_back(SpriteNode(e, unlocked, "pip" + std::to_string(i), "coin/coin",
-                                             {-0.1f + 0.26f * static_cast<float>(i), 0.0f, 0}, {0.22f, 0.22f}, kFurniture, 11,
-                                             false));
-    }
-    GameObject* buy = SpriteNode(e, unlocked, "buy", "counter/upgrade_cant", {0.9f, -0.4f, 0}, {0.6f, 0.6f}, kFurniture, 11);
-    SpriteNode(e, buy, "glow", "effects/spark", {0.2f, 0.2f, 0}, {0.3f, 0.3f}, kFurniture, 12, false);
-    item->buyBtn = buy->GetComponent<SpriteRenderer>();
-    item->canBuySprite = "counter/upgrade_can";
-    item->cantBuy = "counter/upgrade_cant";
-    item->txt_BuyCoin = Label(e, unlocked, "price", {0.1f, -0.4f, 0}, 0.3f);
-    Button(e, buy, "buyTap", {}, {0.8f, 0.8f}, [item] { item->UpgradeCommodity(); });
-    GameObject* timer = Node(e, unlocked, "TimeBtn", {0.3f, -0.75f, 0}, false);
-    item->txt_UpgradeTime = Label(e, timer, "time", {}, 0.28f, {0.6f, 1, 0.7f, 1});
-    item->TimeBtn = timer;
-    GameObject* unlock = SpriteNode(e, locked, "unlock", "counter/unlock_off", {0.4f, -0.35f, 0}, {1.6f, 0.6f}, kFurniture, 11);
-    item->unclockBtn = unlock->GetComponent<SpriteRenderer>();
-    item->canUnclockSprite = "counter/unlock_on";
-    item->cantUnclockBuy = "counter/unlock_off";
-    item->txt_UnclockCoin = Label(e, unlock, "price", {0.15f, 0, 0}, 0.3f);
-    Button(e, unlock, "unlockTap", {}, {1.6f, 0.6f}, [item] { item->UnclockCommodity(); });
-  });
+  engine.RegisterTemplate("MoneyBurst", with([](Parts& p, GameObject& r) { BuildBurst(p, r, p.L.effects.moneyBurst); }));
+  engine.RegisterTemplate("GoldBurst", with([](Parts& p, GameObject& r) { BuildBurst(p, r, p.L.effects.goldBurst); }));
+  engine.RegisterTemplate("Spark", with([](Parts& p, GameObject& r) {
+    Parts::Draw(&r, p.L.effects.spark.sprite, p.L.effects.spark.size, kEffects, 30);
+  }));
+  engine.RegisterTemplate("FeiZhu", with(BuildPig));
+  engine.RegisterTemplate("FlyCat", with(BuildCourier));
+  engine.RegisterTemplate("CommodityItem", with(BuildKindItem));
 }
 
 bool FloorBuilder::Build(Engine& e, std::string& error) {
-  auto layout = LoadLayout(error);
+  auto layout = SceneLayout::Load(error);
   if (!layout) return false;
-  const json& L = *layout;
+  Parts p(e, *layout);
   // Tap targets answer ray casts only.
   e.physics().SetLayerContacts(kButtonLayer, false);
   e.physics().SetLayerPairContacts(kSensorLayer, kSensorLayer, false);
   e.physics().SetLayerPairContacts(kSensorLayer, kQueueAreaLayer, false);
-  try {
-    if (Camera* cam = Camera::main()) {
-      cam->transform().SetLocalPosition(V3(L.at("camera").at("position")));
-      cam->orthographicSize = L.at("camera").at("orthographicSize").get<float>();
-    }
-    const json& fl = L.at("floor");
-    SpriteNode(e, nullptr, "Floor", fl.at("sprite").get<std::string>(), V3(fl.at("position")), V2(fl.at("size")),
-               kBackground, 0);
-
-    GameObject* mapObj = Node(e, nullptr, "MapManager", {}, false);
-    auto* map = mapObj->AddComponent<MapManager>();
-    map->GuestNum1 = L.at("queue").at("GuestNum1").get<float>();
-    map->GuestNUm2 = L.at("queue").at("GuestNUm2").get<float>();
-    map->MoneyItem = "MoneyBurst";
-    map->GoldItem = "GoldBurst";
-    map->FlyCatItem = "FlyCat";
-    map->CommodityItem = "CommodityItem";
-    mapObj->SetActive(true);
-
-    GameObject* floorRoot = Node(e, nullptr, "Shop");
-    for (const json& c : L.at("counters")) BuildCounter(e, map, floorRoot, c, L.at("counterParts"));
-    for (const json& r : L.at("routes")) {
-      WayPoint wp;
-      wp.Id = r.at("id").get<int>();
-      for (const json& p : r.at("points")) wp.point.push_back(V3(p));
-      map->GuestTarget.push_back(std::move(wp));
-    }
-    for (const json& p : L.at("bossStops")) map->bossMoveTarget.push_back(V3(p));
-    for (const json& p : L.at("courier").at("points")) map->FlyingMoveTarget.push_back(V3(p));
-    map->flyCatCreatePosition = V3(L.at("courier").at("create"));
-
-    // Treasury.
-    const json& tr = L.at("treasury");
-    GameObject* treasuryObj = SpriteNode(e, floorRoot, "Treasury", "treasury/vault", V3(tr.at("position")),
-                                         V2(tr.at("size")), kFurniture, 0, false);
-    auto* treasury = treasuryObj->AddComponent<Treasury>();
-    treasury->ani = Animate(treasuryObj, "Treasury");
-    treasury->txt_CurrentMoney = Label(e, treasuryObj, "money", {0, -1.45f, 0}, 0.42f, {1, 0.92f, 0.4f, 1});
-    map->TreasuryLevelText = Label(e, treasuryObj, "level", {0, 1.4f, 0}, 0.36f);
-    treasury->TresuryNullEffect =
-        SpriteNode(e, nullptr, "TreasuryEmpty", "treasury/empty", V3(tr.at("emptySign")), {0.8f, 0.8f}, kEffects, 0, false);
-    for (int h = 0; h < 2; ++h) {
-      GameObject* hint = SpriteNode(e, treasuryObj, "hint" + std::to_string(h), h == 0 ? "hint/up1" : "hint/up10",
-                                    {0.9f + 0.45f * static_cast<float>(h), 0.9f, 0}, {0.5f, 0.66f}, kEffects, 0, false);
-      Animate(hint, "Hint");
-      map->TreasuryUp[static_cast<size_t>(h)] = hint;
-    }
-    treasuryObj->SetActive(true);
-    map->starff_Treasury = treasury;
-
-    // Manager.
-    GameObject* bossObj = Node(e, floorRoot, "Boss", V3(L.at("boss").at("position")), false);
-    auto* boss = bossObj->AddComponent<Boss>();
-    GameObject* bag = Node(e, bossObj, "bag", {0.35f, 0.7f, 0});
-    for (int c = 0; c < 4; ++c) {
-      SpriteNode(e, bag, "coin" + std::to_string(c), "coin/coin", {0, 0.14f * static_cast<float>(c), 0}, {0.35f, 0.35f},
-                 kPeople, 6 + c, false);
-    }
-    GameObject* bossVisual = SpriteNode(e, bossObj, "visual", "manager/boss", {0, 0.9f, 0}, {1.2f, 1.8f}, kPeople, 5);
-    boss->ani = Animate(bossVisual, "Boss");
-    boss->txt_CurrentMoney = Label(e, bossObj, "money", {0, 2.05f, 0}, 0.36f, {1, 0.92f, 0.4f, 1});
-    bossObj->SetActive(true);
-    map->starff_boss = boss;
-    Button(e, floorRoot, "TreasuryButton", V3(tr.at("position")), V2(tr.at("button").at("size")),
-           [] { if (auto* gm = Engine::Current()->FindObjectOfType<GameManager>()) gm->ClickTreasury(); });
-
-    // Security guard.
-    const json& sec = L.at("security");
-    GameObject* secObj = Node(e, floorRoot, "Security", V3(sec.at("position")), false);
-    auto* security = secObj->AddComponent<Security>();
-    GameObject* secVisual = SpriteNode(e, secObj, "visual", "security/guard", {}, V2(sec.at("size")), kPeople, 20);
-    security->ani = Animate(secVisual, "Security");
-    map->SecurityLevelText = Label(e, secObj, "level", {0, 1.25f, 0}, 0.34f);
-    for (int h = 0; h < 2; ++h) {
-      GameObject* hint = SpriteNode(e, secObj, "hint" + std::to_string(h), h == 0 ? "hint/up1" : "hint/up10",
-                                    {0.8f + 0.45f * static_cast<float>(h), 0.7f, 0}, {0.5f, 0.66f}, kEffects, 0, false);
-      Animate(hint, "Hint");
-      map->SecurityUp[static_cast<size_t>(h)] = hint;
-    }
-    Button(e, secObj, "button", {}, V2(sec.at("size")),
-           [] { if (auto* gm = Engine::Current()->FindObjectOfType<GameManager>()) gm->ClickSucurity(); });
-    // The countdown group: a ring on a small world-space canvas whose radial fill shows the
-    // share left, and the time over it.
-    GameObject* countdown = Node(e, secObj, "doubleCountdown", {0, 2.1f, 0}, false);
-    GameObject* ring = Node(e, countdown, "ring");
-    auto* ringCanvas = ring->AddComponent<Canvas>();
-    ringCanvas->renderMode = Canvas::RenderMode::WorldSpace;
-    ringCanvas->worldUnitsPerUnit = 0.01f;
-    ring->AddComponent<RectTransform>()->sizeDelta = {110, 110};
-    GameObject* fillObj = e.CreateObject("fill", ring);
-    fillObj->AddComponent<RectTransform>()->Stretch();
-    auto* fill = fillObj->AddComponent<Image>();
-    fill->type = Image::Type::Filled;
-    fill->fillMethod = Image::FillMethod::Radial360;
-    fill->color = {1, 0.78f, 0.25f, 0.85f};
-    fill->raycastTarget = false;
-    map->_timeFill = fill;
-    map->_time = Label(e, countdown, "time", {}, 0.42f, {1, 1, 1, 1});
-    secObj->SetActive(true);
-    map->starff_Security = security;
-
-    // Couriers' parent, their tap area, level label and hints.
-    const json& cr = L.at("courier");
-    map->starffParent = Node(e, floorRoot, "Couriers");
-    GameObject* courierTap = Button(e, floorRoot, "CourierButton", V3(cr.at("button")), V2(cr.at("buttonSize")),
-                                    [] { if (auto* gm = Engine::Current()->FindObjectOfType<GameManager>()) gm->ClickFlying(); });
-    map->FlyingCatLevelText = Label(e, courierTap, "level", {0, 1.2f, 0}, 0.34f);
-    for (int h = 0; h < 2; ++h) {
-      GameObject* hint = SpriteNode(e, courierTap, "hint" + std::to_string(h), h == 0 ? "hint/up1" : "hint/up10",
-                                    {1.0f + 0.45f * static_cast<float>(h), 1.1f, 0}, {0.5f, 0.66f}, kEffects, 0, false);
-      Animate(hint, "Hint");
-      map->FlyingCatUp[static_cast<size_t>(h)] = hint;
-    }
-
-    // Conveyor.
-    const json& cv = L.at("conveyor");
-    GameObject* belt = SpriteNode(e, floorRoot, "Belt", "conveyor/belt", V3(cv.at("belt").at("position")),
-                                  V2(cv.at("belt").at("size")), kFurniture, 3);
-    belt->transform().SetLocalRotationZ(cv.at("belt").at("rotation").get<float>());
-    map->chuansongdaiAni = Animate(belt, "Belt");
-    int n = 0;
-    for (const json& piece : cv.at("pieces")) {
-      GameObject* p = SpriteNode(e, floorRoot, "MoneyPiece" + std::to_string(n++), "conveyor/piece",
-                                 V3(piece.at("position")), {0.6f, 0.4f}, kFurniture, 4, false);
-      auto* d = p->AddComponent<Delay>();
-      d->delayTime = piece.at("delay").get<float>();
-      Animate(p, "Conveyor");
-      map->TrackMoney.push_back(d);
-    }
-
-    // Kind board.
-    map->CommodityBoard = Node(e, floorRoot, "CommodityBoard");
-    for (const json& p : L.at("kindBoard").at("positions")) map->commodityBoardSlots.push_back(V3(p));
-
-    // The scene-wide double-income aura.
-    map->DoubleCoinEffect = SpriteNode(e, floorRoot, "DoubleAura", "effects/double", V3(fl.at("position")),
-                                       {24, 8}, kBackground, 1, false);
-    map->DoubleCoinEffect->GetComponent<SpriteRenderer>()->color = {1, 1, 1, 0.45f};
-
-    // Guest spawner and its door.
-    const json& sp = L.at("spawner");
-    GameObject* spawner = Node(e, nullptr, "GuestPool", {}, false);
-    auto* pool = spawner->AddComponent<GuestPool>();
-    pool->entrance = V3(sp.at("entrance"));
-    pool->fillPoint = V3(sp.at("fill"));
-    Button(e, floorRoot, "Door", V3(sp.at("door")), V2(sp.at("doorSize")), [pool] { pool->GenerateGuest(); });
-    spawner->SetActive(true);
-  } catch (const json::exception& ex) {
-    error = std::string("The scene layout scenes/Game.json is broken: ") + ex.what();
-    return false;
+  if (Camera* cam = Camera::main()) {
+    cam->transform().SetLocalPosition(layout->cameraPosition);
+    cam->orthographicSize = layout->cameraSize;
   }
+  p.Sprite(nullptr, "Floor", layout->floor, kBackground, 0);
+  MapManager* map = BuildMap(p);
+  GameObject* floorRoot = p.Node(nullptr, "Shop");
+  for (const L::Counter& c : layout->counters) BuildCounter(p, map, floorRoot, c);
+  BuildTreasury(p, map, floorRoot);
+  BuildBoss(p, map, floorRoot);
+  p.Button(floorRoot, "TreasuryButton", layout->treasury.body.offset, layout->treasury.buttonSize,
+           Controller(&GameManager::ClickTreasury));
+  BuildSecurity(p, map, floorRoot);
+  BuildCourierStand(p, map, floorRoot);
+  BuildConveyor(p, map, floorRoot);
+  map->CommodityBoard = p.Node(floorRoot, "CommodityBoard");
+  BuildAuraAndSpawner(p, map, floorRoot);
   return true;
 }
 

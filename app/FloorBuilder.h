@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pelvora {
 
@@ -14,6 +15,8 @@ class FloorBuilder {
   // False with `error` set when the layout file is missing or broken.
   static bool Build(Engine& engine, std::string& error);
   static void RegisterTemplates(Engine& engine);
+  // The animation controllers the floor plays, by resource name.
+  static std::vector<std::string> Controllers();
 };
 
 }  // namespace pelvora

@@ -146,6 +146,12 @@ void FlyingCat::LoadingMoney(bool isBegin) {
   }
 }
 
+namespace {
+const AnimationOperationTable<Delay> kDelayOperations{{"EndMove", &Delay::EndMove}};
+}  // namespace
+
+void Delay::OnAnimationEvent(const std::string& function) { kDelayOperations.Call(*this, function); }
+
 void Delay::EndMove() {
   if (!cat || cat->MoneyIsMoving) return;
   gameObject().SetActive(false);

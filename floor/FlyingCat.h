@@ -59,9 +59,7 @@ class Delay : public Component, public AnimationEventReceiver {
   float delayTime = 1;
   FlyingCat* cat = nullptr;
   void EndMove();
-  void OnAnimationEvent(const std::string& function) override {
-    if (function == "EndMove") EndMove();
-  }
+  void OnAnimationEvent(const std::string& function) override;
 };
 
 // A courier's front sensor: it stops behind another courier.

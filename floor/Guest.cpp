@@ -244,10 +244,16 @@ void GuestPool::SetSecurityLevel() {
   Intervals = 1.7f - 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel() / 6);
 }
 
+std::string GuestPool::PickLook() {
+  if (looks.empty()) return {};
+  return looks[static_cast<size_t>(engine().random().Range(0, static_cast<int>(looks.size())))];
+}
+
 Guest* GuestPool::TakeGuest() {
   ObjectPool* pool = ObjectPool::Instance();
   if (!pool) return nullptr;
-  std::string look = "Guest" + std::to_string(engine().random().Range(1, kLooks + 1));
+  std::string look = PickLook();
+  if (look.empty()) return nullptr;
   GameObject* o = pool->GetObject(look, "Guest/" + look);
   if (!o) return nullptr;
   o->SetParent(&gameObject());
@@ -269,7 +275,8 @@ void GuestPool::initialize() {
   ObjectPool* pool = ObjectPool::Instance();
   if (!pool) return;
   for (int i = 0; i < count; ++i) {
-    std::string look = "Guest" + std::to_string(engine().random().Range(1, kLooks + 1));
+    std::string look = PickLook();
+    if (look.empty()) return;
     GameObject* o = engine().Instantiate("Guest/" + look, &gameObject(), false);
     if (!o) continue;
     o->SetName(look);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Component.h"
@@ -68,7 +69,8 @@ class GuestPool : public Component {
   // Where new guests enter and where the floor is filled at start.
   Vec3 entrance{-25, -8, 0};
   Vec3 fillPoint{0, -8, 0};
-  static constexpr int kLooks = 21;
+  // The looks a guest is drawn from (each the template Guest/<name>), as the layout lists them.
+  std::vector<std::string> looks;
 
   void SetSecurityLevel();
   void GenerateGuest();
@@ -81,6 +83,8 @@ class GuestPool : public Component {
 
  private:
   Routine Spawn();
+  // A look at random; empty when the layout gave none.
+  std::string PickLook();
 };
 
 // A guest's front sensor: stops the guest behind one that waits.

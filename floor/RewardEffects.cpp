@@ -46,6 +46,18 @@ void burstCoinMove::Credit(float amount) {
   else p->UpdateGold(amount);
 }
 
+namespace {
+const AnimationOperationTable<burstCoinMove> kBurstOperations{{"MoveToTarget", &burstCoinMove::MoveToTarget}};
+const AnimationOperationTable<FeiZhu> kPigOperations{
+    {"Remove", [](FeiZhu& pig) { pig.engine().Destroy(&pig.gameObject()); }}};
+const AnimationOperationTable<EffectCurrentScript> kEffectOperations{
+    {"HideThisObj", &EffectCurrentScript::HideThisObj},
+    {"HideParentObj", &EffectCurrentScript::HideParentObj},
+};
+}  // namespace
+
+void burstCoinMove::OnAnimationEvent(const std::string& function) { kBurstOperations.Call(*this, function); }
+
 void burstCoinMove::MoveToTarget() {
   if (auto* a = GetComponent<Animator>()) a->SetEnabled(false);
   for (auto& c : child) {
@@ -118,9 +130,7 @@ void FeiZhu::OnClick() {
   engine().Destroy(&gameObject());
 }
 
-void FeiZhu::OnAnimationEvent(const std::string& function) {
-  if (function == "Remove") engine().Destroy(&gameObject());
-}
+void FeiZhu::OnAnimationEvent(const std::string& function) { kPigOperations.Call(*this, function); }
 
 // ---- effects ----
 
@@ -135,10 +145,7 @@ void EffectCurrentScript::HideParentObj() {
   if (GameObject* p = gameObject().parent()) p->SetActive(false);
 }
 
-void EffectCurrentScript::OnAnimationEvent(const std::string& function) {
-  if (function == "HideThisObj") HideThisObj();
-  else if (function == "HideParentObj") HideParentObj();
-}
+void EffectCurrentScript::OnAnimationEvent(const std::string& function) { kEffectOperations.Call(*this, function); }
 
 void SetAniUpdate::Awake() {
   if (auto* a = GetComponent<Animator>()) a->useUnscaledTime = true;

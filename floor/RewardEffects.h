@@ -33,9 +33,7 @@ class burstCoinMove : public Component, public AnimationEventReceiver {
   void Update() override;
   void OnDestroy() override;
   void OnApplicationQuit() override;
-  void OnAnimationEvent(const std::string& function) override {
-    if (function == "MoveToTarget") MoveToTarget();
-  }
+  void OnAnimationEvent(const std::string& function) override;
 
  private:
   Routine Fly(Ref<GameObject> coin);

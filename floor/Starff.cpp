@@ -101,11 +101,15 @@ void Starff::DelaySetGuest() {
   if (_workbench) _workbench->RenumberQueue();
 }
 
-void Starff::OnAnimationEvent(const std::string& function) {
-  if (function == "PlayMading") PlayMading();
-  else if (function == "ShowIceCream") ShowIceCream();
-  else if (function == "EndMading") EndMading();
-  else if (function == "PlayEndMading") PlayEndMading();
-}
+namespace {
+const AnimationOperationTable<Starff> kAnimationOperations{
+    {"PlayMading", &Starff::PlayMading},
+    {"ShowIceCream", &Starff::ShowIceCream},
+    {"EndMading", &Starff::EndMading},
+    {"PlayEndMading", &Starff::PlayEndMading},
+};
+}  // namespace
+
+void Starff::OnAnimationEvent(const std::string& function) { kAnimationOperations.Call(*this, function); }
 
 }  // namespace pelvora

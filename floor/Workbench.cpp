@@ -119,11 +119,15 @@ void Workbench::ShowKindSign() {
 
 void Workbench::SetWorkbenchLevel() {
   int stage = std::clamp(Level(), 0, 2);
+  // The takings show on the pile of the current stage; the other stages' piles are hidden.
   MoneyObj.clear();
-  if (static_cast<size_t>(stage) < moneyParent.size()) {
-    if (GameObject* parent = moneyParent[static_cast<size_t>(stage)].Get()) {
-      for (size_t i = 0; i < parent->childCount(); ++i) MoneyObj.emplace_back(parent->child(i));
-    }
+  for (size_t s = 0; s < moneyParent.size(); ++s) {
+    GameObject* parent = moneyParent[s].Get();
+    if (!parent) continue;
+    bool current = s == static_cast<size_t>(stage);
+    parent->SetActive(current);
+    if (!current) continue;
+    for (size_t i = 0; i < parent->childCount(); ++i) MoneyObj.emplace_back(parent->child(i));
   }
   for (size_t i = 0; i < qiantai.size(); ++i) {
     Looks::Show(qiantai[i], false);
@@ -131,6 +135,8 @@ void Workbench::SetWorkbenchLevel() {
   }
   if (static_cast<size_t>(stage) < qiantai.size()) Looks::Show(qiantai[static_cast<size_t>(stage)], true);
   if (static_cast<size_t>(stage) < houtai.size()) Looks::Show(houtai[static_cast<size_t>(stage)], true);
+  // A new stage's pile shows the takings at once.
+  UpdateMoneyObj();
 }
 
 void Workbench::UpdateMoneyObj() {

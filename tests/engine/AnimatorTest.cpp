@@ -26,13 +26,19 @@ constexpr const char* kControllerJson = R"({
 
 struct ShownCounter : Component, AnimationEventReceiver {
   int shown = 0;
-  void OnAnimationEvent(const std::string& function) override { shown += function == "Shown"; }
+  void OnAnimationEvent(const std::string& function) override { Operations().Call(*this, function); }
+  // Built before any clip is read, as the game's receivers are, so "Shown" is a known operation.
+  static const AnimationOperationTable<ShownCounter>& Operations() {
+    static const AnimationOperationTable<ShownCounter> table{{"Shown", [](ShownCounter& c) { ++c.shown; }}};
+    return table;
+  }
 };
 
 class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
+    ShownCounter::Operations();
     auto controller = AnimationLibrary::Parse("Hintish", kControllerJson, error);
     ASSERT_TRUE(controller) << error;
     parent = engine.CreateObject("parent");
