@@ -91,7 +91,8 @@ TEST(StoreTest, AFileThatIsNotADatabaseIsMovedAsideUnchanged) {
   ASSERT_TRUE(opened.store);
   EXPECT_TRUE(opened.store->Entries().empty());
   EXPECT_EQ(opened.movedTo, "bad.damaged-2026-12-23T10-00-00.db");
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "damaged"));
+  EXPECT_NE(opened.notice.find("damaged"), std::string::npos) << opened.notice;
+  EXPECT_TRUE(log.Contains(LogLevel::Error, opened.notice));
   FILE* f = std::fopen(dir.File("bad.damaged-2026-12-23T10-00-00.db").c_str(), "rb");
   ASSERT_TRUE(f);
   char buf[200] = {};
