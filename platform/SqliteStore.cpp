@@ -109,15 +109,18 @@ std::string LocalTimeText(fs::file_time_type when) {
       .ToText();
 }
 
-// The reason a write was refused, in plain words.
-std::string WriteReason(sqlite3* db, int rc) {
+bool FolderWritable(const std::string& path) { return ::access(FolderOf(path).c_str(), W_OK) == 0; }
+
+// The reason a write to the store at `path` was refused, in plain words.
+std::string WriteReason(sqlite3* db, int rc, const std::string& path) {
   const int primary = rc & 0xff;
   const int sys = db ? sqlite3_system_errno(db) : 0;
   if (primary == SQLITE_FULL) return "disk full";
   if (primary == SQLITE_READONLY) return "the save folder is read-only";
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
     if (sys == ENOSPC || sys == EDQUOT) return "disk full";
-    if (sys == EACCES || sys == EROFS || sys == EPERM) return "the save folder is read-only";
+    // SQLite's last system error may come from a later fallback attempt, so the folder is asked.
+    if (sys == EACCES || sys == EROFS || sys == EPERM || !FolderWritable(path)) return "the save folder is read-only";
   }
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
@@ -503,7 +506,11 @@ SqliteStore::OpenResult SqliteStore::OpenChecked(const std::string& path, const 
       refusal = "The file " + path + " is a database of another kind (" + found.reason + "); it was left as it is.";
       break;
     case K::Damaged:
-    case K::Unusable: refusal = "The save file " + path + " cannot be read: " + found.reason + "."; break;
+    case K::Unusable:
+      // A store in write-ahead-log mode needs its folder writable even to be read.
+      refusal = FolderWritable(path) ? "The save file " + path + " cannot be read: " + found.reason + "."
+                                     : "The save file " + path + " cannot be written: the save folder is read-only.";
+      break;
   }
   std::unique_ptr<SqliteStore> store;
   if (refusal.empty()) {
@@ -546,13 +553,13 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
 
   int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
-  if (rc != SQLITE_OK) return fail(WriteReason(c.db, rc));
+  if (rc != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   // SQLite falls back to reading when the file itself is not writable.
   if (sqlite3_db_readonly(c.db, "main") == 1) return fail("the save file is read-only");
   sqlite3_busy_timeout(c.db, 2000);
   if (options.maxPages > 0) {
     std::string limit = "PRAGMA max_page_count=" + std::to_string(options.maxPages) + ";";
-    if ((rc = run(limit.c_str())) != SQLITE_OK) return fail(WriteReason(c.db, rc));
+    if ((rc = run(limit.c_str())) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   }
 
   // WAL with NORMAL sync: each commit survives a crash or kill of the process; Flush adds a
@@ -561,32 +568,31 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
     Statement mode;
     rc = sqlite3_prepare_v2(c.db, "PRAGMA journal_mode=WAL;", -1, &mode.st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(mode.st);
-    if (rc != SQLITE_ROW) return fail(WriteReason(c.db, rc));
+    if (rc != SQLITE_ROW) return fail(WriteReason(c.db, rc, path));
     if (ColumnText(mode.st, 0) != "wal") {
-      return fail(::access(FolderOf(path).c_str(), W_OK) != 0 ? "the save folder is read-only"
-                                                                : "the write-ahead log cannot be made");
+      return fail(FolderWritable(path) ? "the write-ahead log cannot be made" : "the save folder is read-only");
     }
   }
-  if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc));
+  if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
 
-  if ((rc = run("BEGIN IMMEDIATE;")) != SQLITE_OK) return fail(WriteReason(c.db, rc));
+  if ((rc = run("BEGIN IMMEDIATE;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   if (found.kind != StoreInspection::Kind::Ours) {
     rc = run(kCreate);
   } else if (!found.hasCheckColumn) {
     rc = run("ALTER TABLE prefs ADD COLUMN sum INTEGER;");
   }
-  if (rc != SQLITE_OK) return fail(WriteReason(c.db, rc));
+  if (rc != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   if ((rc = sqlite3_prepare_v2(c.db, kUpsert, -1, &upsert, nullptr)) != SQLITE_OK ||
       (rc = sqlite3_prepare_v2(c.db, "DELETE FROM prefs WHERE key = ?1;", -1, &erase, nullptr)) != SQLITE_OK) {
-    return fail(WriteReason(c.db, rc));
+    return fail(WriteReason(c.db, rc, path));
   }
   for (const std::string& key : found.unchecked) {
     rc = BindRow(upsert, key, found.values.at(key));
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-    if (rc != SQLITE_DONE) return fail(WriteReason(c.db, rc));
+    if (rc != SQLITE_DONE) return fail(WriteReason(c.db, rc, path));
   }
   sqlite3_reset(upsert);
-  if ((rc = run("COMMIT;")) != SQLITE_OK) return fail(WriteReason(c.db, rc));
+  if ((rc = run("COMMIT;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
 
   std::unique_ptr<SqliteStore> store(new SqliteStore(c.db, path));
   c.db = nullptr;
@@ -607,7 +613,7 @@ bool SqliteStore::Exec(const char* sql) {
 }
 
 bool SqliteStore::Failed(int rc) {
-  RecordWriteFailure(WriteReason(db_, rc));
+  RecordWriteFailure(WriteReason(db_, rc, path_));
   return false;
 }
 
@@ -674,18 +680,19 @@ bool SqliteStore::Backup() {
   {
     Connection dest;
     int rc = sqlite3_open_v2(tmp.c_str(), &dest.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return failed(WriteReason(dest.db, rc));
+    if (rc != SQLITE_OK) return failed(WriteReason(dest.db, rc, path_));
     sqlite3_backup* copy = sqlite3_backup_init(dest.db, "main", db_, "main");
     if (!copy) return failed(sqlite3_errmsg(dest.db));
     rc = sqlite3_backup_step(copy, -1);
     int finish = sqlite3_backup_finish(copy);
-    if (rc != SQLITE_DONE) return failed(WriteReason(dest.db, rc));
-    if (finish != SQLITE_OK) return failed(WriteReason(dest.db, finish));
+    if (rc != SQLITE_DONE) return failed(WriteReason(dest.db, rc, path_));
+    if (finish != SQLITE_OK) return failed(WriteReason(dest.db, finish, path_));
     // A backup is a single self-contained file: no log beside it.
     Statement mode;
     rc = sqlite3_prepare_v2(dest.db, "PRAGMA journal_mode=DELETE;", -1, &mode.st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(mode.st);
-    if (rc != SQLITE_ROW || ColumnText(mode.st, 0) != "delete") return failed(WriteReason(dest.db, rc));
+    if (rc != SQLITE_ROW) return failed(WriteReason(dest.db, rc, path_));
+    if (ColumnText(mode.st, 0) != "delete") return failed("the copy cannot leave write-ahead-log mode");
   }
   StoreInspection check = Inspect(tmp);
   if (check.kind != StoreInspection::Kind::Ours) return failed("the copy did not pass its check (" + check.reason + ")");
