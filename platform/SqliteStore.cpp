@@ -318,9 +318,10 @@ void InspectOpen(sqlite3* db, StoreInspection& out) {
   rc = sqlite3_prepare_v2(db, out.hasCheckColumn ? "SELECT key, kind, value, sum FROM prefs;" : "SELECT key, kind, value FROM prefs;",
                           -1, &load.st, nullptr);
   while (NextRow(load.st, rc)) {
+    // Types first: reading a column as text converts it.
+    const bool textKey = sqlite3_column_type(load.st, 0) == SQLITE_TEXT;
     std::string key = ColumnText(load.st, 0);
     StoredValue value;
-    const bool textKey = sqlite3_column_type(load.st, 0) == SQLITE_TEXT;
     const int sumType = out.hasCheckColumn ? sqlite3_column_type(load.st, 3) : SQLITE_NULL;
     if (!textKey || !ReadValue(load.st, value) ||
         (sumType != SQLITE_NULL &&
@@ -340,8 +341,8 @@ void InspectOpen(sqlite3* db, StoreInspection& out) {
   out.kind = K::Ours;
 }
 
-// Looks at a file without changing it: opened read-only, and a shared-memory file the look had
-// to create is removed again.
+// Looks at a file without changing it: opened read-only, and the empty log and shared-memory
+// files a read-only look at a write-ahead-log database creates are removed again.
 StoreInspection Inspect(const std::string& path) {
   using K = StoreInspection::Kind;
   StoreInspection out;
@@ -354,6 +355,7 @@ StoreInspection Inspect(const std::string& path) {
     return out;
   }
   const bool hadShm = Exists(path + "-shm");
+  const bool hadWal = Exists(path + "-wal");
   {
     Connection c;
     int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -365,6 +367,8 @@ StoreInspection Inspect(const std::string& path) {
     }
   }
   if (!hadShm) RemoveQuietly(path + "-shm");
+  std::error_code sizeError;
+  if (!hadWal && fs::file_size(path + "-wal", sizeError) == 0 && !sizeError) RemoveQuietly(path + "-wal");
   return out;
 }
 
