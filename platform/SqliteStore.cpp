@@ -109,7 +109,11 @@ std::string LocalTimeText(fs::file_time_type when) {
       .ToText();
 }
 
-bool FolderWritable(const std::string& path) { return ::access(FolderOf(path).c_str(), W_OK) == 0; }
+// Whether the folder of `path` exists but refuses writes.
+bool FolderReadOnly(const std::string& path) {
+  if (::access(FolderOf(path).c_str(), W_OK) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM;
+}
 
 // The reason a write to the store at `path` was refused, in plain words.
 std::string WriteReason(sqlite3* db, int rc, const std::string& path) {
@@ -117,10 +121,11 @@ std::string WriteReason(sqlite3* db, int rc, const std::string& path) {
   const int sys = db ? sqlite3_system_errno(db) : 0;
   if (primary == SQLITE_FULL) return "disk full";
   if (primary == SQLITE_READONLY) return "the save folder is read-only";
+  if (primary == SQLITE_CANTOPEN && !Exists(FolderOf(path))) return "the save folder does not exist";
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
     if (sys == ENOSPC || sys == EDQUOT) return "disk full";
     // SQLite's last system error may come from a later fallback attempt, so the folder is asked.
-    if (sys == EACCES || sys == EROFS || sys == EPERM || !FolderWritable(path)) return "the save folder is read-only";
+    if (sys == EACCES || sys == EROFS || sys == EPERM || FolderReadOnly(path)) return "the save folder is read-only";
   }
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
@@ -512,8 +517,8 @@ SqliteStore::OpenResult SqliteStore::OpenChecked(const std::string& path, const 
     case K::Damaged:
     case K::Unusable:
       // A store in write-ahead-log mode needs its folder writable even to be read.
-      refusal = FolderWritable(path) ? "The save file " + path + " cannot be read: " + found.reason + "."
-                                     : "The save file " + path + " cannot be written: the save folder is read-only.";
+      refusal = FolderReadOnly(path) ? "The save file " + path + " cannot be written: the save folder is read-only."
+                                     : "The save file " + path + " cannot be read: " + found.reason + ".";
       break;
   }
   std::unique_ptr<SqliteStore> store;
@@ -574,7 +579,7 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
     if (rc == SQLITE_OK) rc = sqlite3_step(mode.st);
     if (rc != SQLITE_ROW) return fail(WriteReason(c.db, rc, path));
     if (ColumnText(mode.st, 0) != "wal") {
-      return fail(FolderWritable(path) ? "the write-ahead log cannot be made" : "the save folder is read-only");
+      return fail(FolderReadOnly(path) ? "the save folder is read-only" : "the write-ahead log cannot be made");
     }
   }
   if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));

@@ -73,16 +73,29 @@ TEST(StoreWriteErrorTest, AnExplicitRetryWritesWhatIsPending) {
   EXPECT_EQ(DiskValue(path, "big"), std::string(20000, 'x'));
 }
 
-// Creating a store on a full disk is refused in the same words, and leaves no files behind.
+// Creating a store that cannot be written is refused in plain words, and leaves no files behind.
 TEST(StoreWriteErrorTest, AStoreThatCannotBeCreatedIsRefusedWithoutStrayFiles) {
-  TempDir dir;
-  LogCapture log;
-  auto opened = SqliteStore::OpenChecked(dir.File("progress.db"), {.maxPages = 1, .now = std::nullopt});
-  EXPECT_FALSE(opened.store);
-  EXPECT_EQ(opened.outcome, Outcome::Refused);
-  EXPECT_NE(opened.notice.find("cannot be written: disk full"), std::string::npos) << opened.notice;
-  EXPECT_TRUE(log.Contains(LogLevel::Error, opened.notice));
-  EXPECT_TRUE(dir.Names().empty());
+  struct Case {
+    const char* name;
+    const char* file;
+    int64_t maxPages;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"full disk", "progress.db", 1, "cannot be written: disk full."},
+      {"missing folder", "gone/progress.db", 0, "cannot be written: the save folder does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LogCapture log;
+    auto opened = SqliteStore::OpenChecked(dir.File(c.file), {.maxPages = c.maxPages, .now = std::nullopt});
+    EXPECT_FALSE(opened.store);
+    EXPECT_EQ(opened.outcome, Outcome::Refused);
+    EXPECT_NE(opened.notice.find(c.words), std::string::npos) << opened.notice;
+    EXPECT_TRUE(log.Contains(LogLevel::Error, opened.notice));
+    EXPECT_TRUE(dir.Names().empty());
+  }
 }
 
 struct ReadOnlyFolderCase {
