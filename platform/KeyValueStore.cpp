@@ -66,7 +66,7 @@ void KeyValueStore::Changed(std::optional<std::string_view> key) {
   ++writes_;
   if (!oldestPending_) oldestPending_ = std::chrono::steady_clock::now();
   if (key) pending_.emplace(*key);
-  if (scopeDepth_ == 0 && DueForCommit()) WritePending();
+  if (DueForCommit()) WritePending();
 }
 
 bool KeyValueStore::DueForCommit() const {
@@ -79,15 +79,14 @@ bool KeyValueStore::DueForCommit() const {
 void KeyValueStore::SetGroupCommits(int maxWrites, double maxSeconds) {
   groupWrites_ = maxWrites;
   groupSeconds_ = maxSeconds;
-  if (groupWrites_ <= 1 && scopeDepth_ == 0) WritePending();
+  if (groupWrites_ <= 1) WritePending();
 }
 
-bool KeyValueStore::Retry() {
-  if (scopeDepth_ > 0) return false;
-  return WritePending();
-}
+bool KeyValueStore::Retry() { return WritePending(); }
 
 bool KeyValueStore::WritePending() {
+  // Inside a scope nothing is written (also not by Flush or Backup): the scope's end writes it whole.
+  if (scopeDepth_ > 0) return false;
   if (PendingWrites() == 0) return true;
   const bool unit = PendingWrites() > 1;
   bool ok = !unit || BeginBackend();

@@ -103,7 +103,8 @@ class KeyValueStore {
   void RecordWriteFailure(const std::string& reason);
   // Sets the loaded content without marking anything pending (backends, when opening).
   void SetLoaded(EntryMap values) { values_ = std::move(values); }
-  // Writes every pending change as one unit; true when nothing is left pending.
+  // Writes every pending change as one unit; true when nothing is left pending. Inside a
+  // Transaction it writes nothing and returns false.
   bool WritePending();
 
  private:
