@@ -22,7 +22,7 @@ namespace pelvora {
 namespace fs = std::filesystem;
 
 // What a read-only look at a file found.
-struct StoreInspection {
+struct StoreFinding {
   enum class Kind {
     Missing,   // no file
     Empty,     // a database with no tables (new, or created and killed before its table)
@@ -131,8 +131,8 @@ std::string WriteReason(sqlite3* db, int rc, const std::string& path) {
 }
 
 // Sorts a failed read into damage (the content) or a refusal (access to it).
-void ClassifyReadError(sqlite3* db, int rc, StoreInspection& out) {
-  using K = StoreInspection::Kind;
+void ClassifyReadError(sqlite3* db, int rc, StoreFinding& out) {
+  using K = StoreFinding::Kind;
   const int sys = db ? sqlite3_system_errno(db) : 0;
   const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   switch (rc & 0xff) {
@@ -274,8 +274,8 @@ bool ReadValue(sqlite3_stmt* st, StoredValue& out) {
 }
 
 // Checks and loads an open database (read-only); fills `out`.
-void InspectOpen(sqlite3* db, StoreInspection& out) {
-  using K = StoreInspection::Kind;
+void ExamineOpen(sqlite3* db, StoreFinding& out) {
+  using K = StoreFinding::Kind;
   Statement st;
   int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st.st, nullptr);
   std::string verdict;
@@ -348,9 +348,9 @@ void InspectOpen(sqlite3* db, StoreInspection& out) {
 
 // Looks at a file without changing it: opened read-only, and the empty log and shared-memory
 // files a read-only look at a write-ahead-log database creates are removed again.
-StoreInspection Inspect(const std::string& path) {
-  using K = StoreInspection::Kind;
-  StoreInspection out;
+StoreFinding Examine(const std::string& path) {
+  using K = StoreFinding::Kind;
+  StoreFinding out;
   std::error_code ec;
   auto status = fs::status(path, ec);
   if (!fs::exists(status)) return out;
@@ -368,7 +368,7 @@ StoreInspection Inspect(const std::string& path) {
       ClassifyReadError(c.db, rc, out);
     } else {
       sqlite3_busy_timeout(c.db, 2000);
-      InspectOpen(c.db, out);
+      ExamineOpen(c.db, out);
     }
   }
   if (!hadShm) RemoveQuietly(path + "-shm");
@@ -421,9 +421,9 @@ bool RestoreNewestBackup(const std::string& path, std::string& backupTime) {
   fs::file_time_type bestTime{};
   for (int slot = 1; slot <= 2; ++slot) {
     std::string candidate = SqliteStore::BackupPath(path, slot);
-    StoreInspection found = Inspect(candidate);
-    if (found.kind != StoreInspection::Kind::Ours) {
-      if (found.kind != StoreInspection::Kind::Missing) {
+    StoreFinding found = Examine(candidate);
+    if (found.kind != StoreFinding::Kind::Ours) {
+      if (found.kind != StoreFinding::Kind::Missing) {
         Log::Warning("The backup " + candidate + " is not usable: " + found.reason + ".");
       }
       continue;
@@ -479,9 +479,9 @@ std::string SqliteStore::DamagedPath(const std::string& path, LocalDateTime mome
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path) { return OpenChecked(path).store; }
 
 SqliteStore::OpenResult SqliteStore::OpenChecked(const std::string& path, const OpenOptions& options) {
-  using K = StoreInspection::Kind;
+  using K = StoreFinding::Kind;
   OpenResult result;
-  StoreInspection found = Inspect(path);
+  StoreFinding found = Examine(path);
   if (found.kind == K::Damaged) {
     Log::Error("The save file " + path + " is damaged: " + found.reason + ".");
     std::string moved, why;
@@ -493,12 +493,12 @@ SqliteStore::OpenResult SqliteStore::OpenChecked(const std::string& path, const 
     result.movedTo = fs::path(moved).filename().string();
     std::string backupTime;
     if (RestoreNewestBackup(path, backupTime)) {
-      found = Inspect(path);
+      found = Examine(path);
       result.outcome = Outcome::Restored;
       result.notice = "The saved progress was damaged; it was moved to " + result.movedTo + " and the backup of " +
                       backupTime + " was restored.";
     } else {
-      found = StoreInspection{};
+      found = StoreFinding{};
       result.outcome = Outcome::StartedNew;
       result.notice = "The saved progress was damaged; it was moved to " + result.movedTo +
                       "; no good backup was found, so it starts anew.";
@@ -538,7 +538,7 @@ SqliteStore::OpenResult SqliteStore::OpenChecked(const std::string& path, const 
   return result;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, const StoreInspection& found,
+std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, const StoreFinding& found,
                                                        const OpenOptions& options, std::string& reason) {
   // Files this attempt creates are removed again when it fails.
   std::vector<std::string> created;
@@ -585,7 +585,7 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
   if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
 
   if ((rc = run("BEGIN IMMEDIATE;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
-  if (found.kind != StoreInspection::Kind::Ours) {
+  if (found.kind != StoreFinding::Kind::Ours) {
     rc = run(kCreate);
   } else if (!found.hasCheckColumn) {
     rc = run("ALTER TABLE prefs ADD COLUMN sum INTEGER;");
@@ -703,8 +703,8 @@ bool SqliteStore::Backup() {
     if (rc != SQLITE_ROW) return failed(WriteReason(dest.db, rc, path_));
     if (ColumnText(mode.st, 0) != "delete") return failed("the copy cannot leave write-ahead-log mode");
   }
-  StoreInspection check = Inspect(tmp);
-  if (check.kind != StoreInspection::Kind::Ours) return failed("the copy did not pass its check (" + check.reason + ")");
+  StoreFinding check = Examine(tmp);
+  if (check.kind != StoreFinding::Kind::Ours) return failed("the copy did not pass its check (" + check.reason + ")");
   Sync(tmp, false);
 
   // The slot to replace: a missing one, else one that fails the check, else the older one.
@@ -718,7 +718,7 @@ bool SqliteStore::Backup() {
     fs::file_time_type when{};
     if (!Exists(p)) {
       rank = 0;
-    } else if (Inspect(p).kind != StoreInspection::Kind::Ours || (when = fs::last_write_time(p, ec), ec)) {
+    } else if (Examine(p).kind != StoreFinding::Kind::Ours || (when = fs::last_write_time(p, ec), ec)) {
       rank = 1;
     }
     if (rank < targetRank || (rank == 2 && targetRank == 2 && when < targetTime)) {

@@ -14,7 +14,7 @@ struct sqlite3_stmt;
 
 namespace pelvora {
 
-struct StoreInspection;
+struct StoreFinding;
 
 // The durable store: one SQLite file in write-ahead-log mode, every commit its own transaction,
 // so a kill at any moment leaves every completed commit readable. Each row carries a check value
@@ -89,8 +89,8 @@ class SqliteStore final : public KeyValueStore {
 
  private:
   SqliteStore(sqlite3* db, std::string path);
-  // The read-write part of opening, after the file passed the read-only inspection.
-  static std::unique_ptr<SqliteStore> OpenWritable(const std::string& path, const StoreInspection& found,
+  // The read-write part of opening, after the file passed the read-only examination.
+  static std::unique_ptr<SqliteStore> OpenWritable(const std::string& path, const StoreFinding& found,
                                                    const OpenOptions& options, std::string& reason);
   bool Exec(const char* sql);
   bool Failed(int rc);

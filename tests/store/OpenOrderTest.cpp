@@ -123,7 +123,7 @@ TEST(StoreOpenOrderTest, EmptyFilesAreNewStores) {
   }
 }
 
-TEST(StoreOpenOrderTest, SpecialValuesRoundTripAndPassTheCheck) {
+TEST(StoreOpenOrderTest, UnusualValuesRoundTripAndPassTheCheck) {
   TempDir dir;
   std::string path = dir.File("progress.db");
   const std::string withNul("a\0b", 3);
