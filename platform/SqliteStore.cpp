@@ -320,8 +320,9 @@ void ExamineOpen(sqlite3* db, StoreFinding& out) {
   out.hasCheckColumn = columns == "key kind value sum ";
 
   Statement load;
-  rc = sqlite3_prepare_v2(db, out.hasCheckColumn ? "SELECT key, kind, value, sum FROM prefs;" : "SELECT key, kind, value FROM prefs;",
-                          -1, &load.st, nullptr);
+  rc = sqlite3_prepare_v2(
+      db, out.hasCheckColumn ? "SELECT key, kind, value, sum FROM prefs;" : "SELECT key, kind, value FROM prefs;", -1,
+      &load.st, nullptr);
   while (NextRow(load.st, rc)) {
     // Types first: reading a column as text converts it.
     const bool textKey = sqlite3_column_type(load.st, 0) == SQLITE_TEXT;

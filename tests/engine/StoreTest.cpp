@@ -87,7 +87,8 @@ TEST(StoreTest, AFileThatIsNotADatabaseIsMovedAsideUnchanged) {
     std::fclose(f);
   }
   LogCapture log;
-  auto opened = SqliteStore::OpenChecked(path, {.maxPages = 0, .now = LocalDateTime::FromParts(2026, 12, 23, 10, 0, 0)});
+  auto opened =
+      SqliteStore::OpenChecked(path, {.maxPages = 0, .now = LocalDateTime::FromParts(2026, 12, 23, 10, 0, 0)});
   ASSERT_TRUE(opened.store);
   EXPECT_TRUE(opened.store->Entries().empty());
   EXPECT_EQ(opened.movedTo, "bad.damaged-2026-12-23T10-00-00.db");

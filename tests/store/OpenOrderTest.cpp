@@ -30,7 +30,8 @@ const ForeignCase kForeign[] = {
     {"prefs and a view",
      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
      "CREATE VIEW everything AS SELECT * FROM prefs;"},
-    {"write-ahead-log mode", "PRAGMA journal_mode=WAL; CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"},
+    {"write-ahead-log mode",
+     "PRAGMA journal_mode=WAL; CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');"},
 };
 
 TEST(StoreOpenOrderTest, AForeignDatabaseIsRefusedAndLeftByteIdentical) {

@@ -105,7 +105,8 @@ struct ReadOnlyFolderCase {
 
 TEST(StoreWriteErrorTest, AReadOnlyFolderIsRefusedInPlainWords) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  for (const ReadOnlyFolderCase& c : {ReadOnlyFolderCase{"new store", false}, ReadOnlyFolderCase{"existing store", true}}) {
+  for (const ReadOnlyFolderCase& c :
+       {ReadOnlyFolderCase{"new store", false}, ReadOnlyFolderCase{"existing store", true}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string path = dir.File("progress.db");
