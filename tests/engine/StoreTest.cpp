@@ -76,19 +76,30 @@ TEST(StoreTest, UnchangedValuesAreNotWrittenAgain) {
   EXPECT_EQ(s.WriteCount(), 2u);
 }
 
-TEST(StoreTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+// Text where the store should be is damage: it is moved aside unchanged, never written.
+TEST(StoreTest, AFileThatIsNotADatabaseIsMovedAsideUnchanged) {
   TempDir dir;
   std::string path = dir.File("bad.db");
+  const std::string text = "this is not a database file at all, just some text that is long enough";
   {
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("this is not a database file at all, just some text that is long enough", f);
+    std::fputs(text.c_str(), f);
     std::fclose(f);
   }
-  auto size = fs::file_size(path);
   LogCapture log;
-  EXPECT_EQ(SqliteStore::Open(path), nullptr);
-  EXPECT_FALSE(log.Lines().empty());
-  EXPECT_EQ(fs::file_size(path), size);
+  auto opened =
+      SqliteStore::OpenChecked(path, {.maxPages = 0, .now = LocalDateTime::FromParts(2026, 12, 23, 10, 0, 0)});
+  ASSERT_TRUE(opened.store);
+  EXPECT_TRUE(opened.store->Entries().empty());
+  EXPECT_EQ(opened.movedTo, "bad.damaged-2026-12-23T10-00-00.db");
+  EXPECT_NE(opened.notice.find("damaged"), std::string::npos) << opened.notice;
+  EXPECT_TRUE(log.Contains(LogLevel::Error, opened.notice));
+  FILE* f = std::fopen(dir.File("bad.damaged-2026-12-23T10-00-00.db").c_str(), "rb");
+  ASSERT_TRUE(f);
+  char buf[200] = {};
+  size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), text);
 }
 
 // A child process writes as fast as it can and reports each completed write; it is killed
