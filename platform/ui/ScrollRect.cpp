@@ -250,6 +250,8 @@ void ScrollRect::Update() {
     }
   }
   Motion(dt);
+  // The list may have grown or a frozen bar been pulled: the bars show the truth again.
+  SyncBars();
 }
 
 void ScrollRect::Motion(float dt) {
