@@ -77,7 +77,7 @@ bool MovingAlongPath::BeginTurn(Vec3 in, Vec3 out) {
   }
   turnFrom_ = t.localRotationZ();
   turnBy_ = a;
-  if (rotationTime <= 0) {
+  if (!(rotationTime > 0)) {
     t.SetLocalRotationZ(turnFrom_ + turnBy_);
     return false;
   }

@@ -1,5 +1,7 @@
 #include "platform/NavAgent.h"
 
+#include <cmath>
+
 #include "platform/Engine.h"
 #include "platform/NavArea.h"
 
@@ -11,6 +13,10 @@ NavArea* NavAgent::Area() const {
 }
 
 bool NavAgent::SetDestination(Vec2 point) {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+    ResetPath();
+    return false;
+  }
   NavArea* a = Area();
   uint64_t version = a ? a->version() : 0;
   // Held pointers ask every frame; the same request keeps the plan being walked.

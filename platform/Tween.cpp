@@ -151,7 +151,7 @@ void Tween::Advance(double seconds) {
   }
   // A pass of no length ends as soon as it begins; a looping one would never end.
   int plays = Plays();
-  if (duration <= 0) {
+  if (!(duration > 0)) {
     ApplyPass(plays < 0 ? 1 : plays);
     Finish();
     return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -162,6 +163,15 @@ TEST_F(AgentScene, ABlockAddedUnderWayIsPlannedAroundAndTheSameAskKeepsThePlan) 
   Vec3 held = walker->transform().position();
   engine.Step(0.1);
   EXPECT_EQ(walker->transform().position(), held);
+}
+
+TEST_F(AgentScene, ABrokenDestinationStopsTheAgentWhereItIs) {
+  walker->transform().SetPosition({1, 2, 0});
+  agent->SetDestination({5, 5});
+  EXPECT_FALSE(agent->SetDestination({std::nanf(""), 0}));
+  EXPECT_FALSE(agent->hasPath());
+  engine.Step(0.1);
+  EXPECT_EQ(walker->transform().position(), (Vec3{1, 2, 0}));
 }
 
 TEST_F(AgentScene, WithoutAnAreaTheAgentGoesStraight) {
