@@ -51,13 +51,29 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  bool clipping = false;
   for (const DrawItem& item : list.items) {
+    if (item.clipped) {
+      // Pixels from the top: the clip's upper edge gives its row.
+      int x0 = static_cast<int>(std::floor(item.clip.x)), x1 = static_cast<int>(std::ceil(item.clip.x + item.clip.width));
+      int y0 = height - static_cast<int>(std::ceil(item.clip.y + item.clip.height));
+      int y1 = height - static_cast<int>(std::floor(item.clip.y));
+      // An empty rectangle would switch SDL's clipping off rather than hide everything.
+      if (x1 <= x0 || y1 <= y0) continue;
+      SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderSetClipRect(renderer_, &r);
+      clipping = true;
+    } else if (clipping) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      clipping = false;
+    }
     if (item.kind == DrawItem::Kind::Text) {
       DrawText(item);
     } else {
       DrawPicture(item);
     }
   }
+  if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
   stats_.items = list.items.size();
   stats_.picturesRasterised = sprites_.rasterisedThisFrame();
   stats_.labelsRendered = text_.renderedThisFrame();
@@ -106,8 +122,16 @@ void SceneRenderer::DrawText(const DrawItem& item) {
   style.align = TextLayout::HorizontalOf(t.alignment);
   style.lineSpacing = t.lineSpacing;
   if (t.wrap && item.rect.width > 0) style.wrapWidth = std::max(1, static_cast<int>(std::floor(item.rect.width * axis.x)));
+  int outline = 0;
   if (t.outline.a > 0) {
-    style.outline = std::max(1, static_cast<int>(std::lround(t.outlineWidth * static_cast<float>(style.pixels))));
+    outline = std::max(1, static_cast<int>(std::lround(t.outlineWidth * static_cast<float>(style.pixels))));
+  }
+  if (t.shadow.a > 0 || !item.effects.empty()) {
+    DrawLayeredText(item, style, outline);
+    return;
+  }
+  if (outline > 0) {
+    style.outline = outline;
     style.color = {t.color.r, t.color.g, t.color.b, 1};
     style.outlineColor = t.outline;
   }
@@ -125,6 +149,51 @@ void SceneRenderer::DrawText(const DrawItem& item) {
   std::vector<UIVertex> tris = QuadVertices(block, color);
   for (MeshEffect* fx : item.effects) fx->ModifyMesh(tris);
   DrawTriangles(label.texture, item.toScreen, tris, true);
+}
+
+void SceneRenderer::DrawLayeredText(const DrawItem& item, LabelStyle style, int outline) {
+  // Letters, outline and shadow as separate white layers tinted apart: an effect then colours
+  // the letters alone, and the outline keeps its colour around them.
+  const Text& t = *item.text;
+  Vec2 axis = item.toScreen.AxisScale();
+  TextRenderer::Label letters = text_.Get(t.text, style);
+  if (!letters.texture) return;
+  TextRenderer::Label rim;
+  if (outline > 0) {
+    LabelStyle rimStyle = style;
+    rimStyle.outline = outline;
+    rimStyle.color = Color::White();
+    rimStyle.outlineColor = Color::White();
+    rim = text_.Get(t.text, rimStyle);
+  }
+  int o = rim.texture ? outline : 0;
+  // The block is placed as a baked outlined label would be; the letters sit `o` pixels in.
+  int outerW = rim.texture ? rim.width : letters.width, outerH = rim.texture ? rim.height : letters.height;
+  Vec2 outerSize{static_cast<float>(outerW) / axis.x, static_cast<float>(outerH) / axis.y};
+  Vec2 at = TextLayout::PlaceBlock(item.rect, outerSize, t.alignment);
+  Rect outer{at.x, at.y, outerSize.x, outerSize.y};
+  float inX = static_cast<float>(o) / axis.x, inY = static_cast<float>(o) / axis.y;
+  Vec2 lettersSize{static_cast<float>(letters.width) / axis.x, static_cast<float>(letters.height) / axis.y};
+  Rect inner{outer.x + inX, outer.y + outer.height - inY - lettersSize.y, lettersSize.x, lettersSize.y};
+  float alpha = item.color.a;
+  auto tinted = [alpha](Color c) { return Color{c.r, c.g, c.b, c.a * alpha}; };
+  if (t.shadow.a > 0) {
+    Vec2 shift{t.shadowOffset.x * static_cast<float>(style.pixels) / axis.x,
+               t.shadowOffset.y * static_cast<float>(style.pixels) / axis.y};
+    const TextRenderer::Label& shape = rim.texture ? rim : letters;
+    Rect r = rim.texture ? outer : inner;
+    r.x += shift.x;
+    r.y += shift.y;
+    DrawQuad(shape.texture, item.toScreen, r, false, false, tinted(t.shadow), true);
+  }
+  if (rim.texture) DrawQuad(rim.texture, item.toScreen, outer, false, false, tinted(t.outline), true);
+  if (item.effects.empty()) {
+    DrawQuad(letters.texture, item.toScreen, inner, false, false, item.color, true);
+    return;
+  }
+  std::vector<UIVertex> tris = QuadVertices(inner, item.color);
+  for (MeshEffect* fx : item.effects) fx->ModifyMesh(tris);
+  DrawTriangles(letters.texture, item.toScreen, tris, true);
 }
 
 void SceneRenderer::DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rect r, bool flipX, bool flipY,

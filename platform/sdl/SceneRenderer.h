@@ -19,7 +19,8 @@ namespace pelvora {
 class Engine;
 
 // Draws a frame's draw list with an SDL renderer: textured quads (rotated and mirrored as their
-// maps say), plain rectangles, filled images, text labels, and triangles changed by effects.
+// maps say), plain rectangles, filled images, text labels with outline and shadow, and
+// triangles changed by effects; items inside a mask are clipped to it.
 class SceneRenderer {
  public:
   SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font);
@@ -33,6 +34,7 @@ class SceneRenderer {
  private:
   void DrawPicture(const DrawItem& item);
   void DrawText(const DrawItem& item);
+  void DrawLayeredText(const DrawItem& item, LabelStyle style, int outline);
   // Draws `local` (in the item's units) with the whole texture, or with `color` alone when
   // there is none.
   void DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rect local, bool flipX, bool flipY, Color color,

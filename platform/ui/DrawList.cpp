@@ -1,6 +1,7 @@
 #include "platform/ui/DrawList.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/Camera.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/MeshEffect.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -16,6 +18,16 @@ namespace pelvora {
 namespace {
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
 
 bool OnScreen(const Affine2D& m, const Rect& r, const Engine& e) {
   Rect b = BoundsOf(m, r);
@@ -53,30 +65,47 @@ class Builder {
 
   void Layer(const Canvas& canvas) {
     UILayout layout = RectTransform::LayoutOf(canvas.gameObject());
-    if (layout.visible) Visit(canvas.gameObject(), layout);
+    if (layout.visible) Visit(canvas.gameObject(), layout, std::nullopt);
   }
 
  private:
-  void Visit(const GameObject& o, const UILayout& layout) {
-    if (o.GetComponent<RectTransform>()) Element(o, layout);
+  void Visit(const GameObject& o, const UILayout& layout, std::optional<Rect> clip) {
+    bool element = o.GetComponent<RectTransform>() != nullptr;
+    if (auto* m = o.GetComponent<RectMask>(); m && m->enabled() && element) {
+      Rect r = BoundsOf(layout.toScreen, layout.rect);
+      clip = clip ? Intersect(*clip, r) : r;
+    }
+    if (element) Element(o, layout, clip);
     for (size_t i = 0; i < o.childCount(); ++i) {
       const GameObject& ch = *o.child(i);
       if (!ch.activeInHierarchy() || ch.IsDestroyed()) continue;
       if (auto* c = ch.GetComponent<Canvas>(); c && (!c->enabled() || c->isLayer())) continue;
       auto* rt = ch.GetComponent<RectTransform>();
-      Visit(ch, rt ? rt->ChildLayout(layout) : layout);
+      Visit(ch, rt ? rt->ChildLayout(layout) : layout, clip);
     }
   }
 
-  void Element(const GameObject& o, const UILayout& layout) {
+  static void Clip(DrawItem& item, const std::optional<Rect>& clip) {
+    if (!clip) return;
+    item.clipped = true;
+    item.clip = *clip;
+  }
+
+  void Element(const GameObject& o, const UILayout& layout, const std::optional<Rect>& clip) {
     auto* g = o.GetComponent<Graphic>();
     if (!g || !g->enabled() || g->color.a <= 0) return;
     if (auto* t = dynamic_cast<const Text*>(g)) {
-      if (!t->text.empty()) out_.items.push_back(TextItem(*t, layout.rect, layout.toScreen));
+      if (t->text.empty()) return;
+      out_.items.push_back(TextItem(*t, layout.rect, layout.toScreen));
+      Clip(out_.items.back(), clip);
       return;
     }
     auto* img = dynamic_cast<const Image*>(g);
     if (!img || !OnScreen(layout.toScreen, layout.rect, engine_)) return;
+    // Scrolled out of its mask: nothing of it would show.
+    if (clip && (clip->width <= 0 || clip->height <= 0 || !Overlap(*clip, BoundsOf(layout.toScreen, layout.rect)))) {
+      return;
+    }
     DrawItem item;
     item.kind = DrawItem::Kind::Image;
     item.rect = layout.rect;
@@ -95,6 +124,7 @@ class Builder {
       if (look.sprite) item.sprite = *look.sprite;
     }
     AddEffects(o, item);
+    Clip(item, clip);
     out_.items.push_back(std::move(item));
   }
 

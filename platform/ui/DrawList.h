@@ -35,6 +35,9 @@ struct DrawItem {
   // Texts: the label and its font size in screen pixels.
   const Text* text = nullptr;
   float fontPixels = 0;
+  // Inside a RectMask: only the part within `clip` (screen pixels, y up) shows.
+  bool clipped = false;
+  Rect clip;
   // Enabled effects on the item's triangles, in component order.
   std::vector<MeshEffect*> effects;
   // The object drawn, for tools and tests.

@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
 namespace pelvora {
@@ -12,6 +13,11 @@ namespace {
 
 // Depth-first in drawing order: later entries draw over earlier ones.
 void Collect(GameObject& o, const UILayout& layout, Vec2 p, std::vector<GameObject*>& drawOrderHits) {
+  // What a mask clips away cannot be tapped either.
+  if (auto* m = o.GetComponent<RectMask>(); m && m->enabled() && o.GetComponent<RectTransform>() &&
+                                             !BoundsOf(layout.toScreen, layout.rect).Contains(p)) {
+    return;
+  }
   auto* g = o.GetComponent<Graphic>();
   if (g && g->enabled() && g->raycastTarget && g->color.a > 0 && o.GetComponent<RectTransform>()) {
     auto inv = layout.toScreen.Inverse();

@@ -27,6 +27,10 @@ class Text : public Graphic {
   Color outline = Color::Clear();
   // Outline thickness as a share of the font size.
   float outlineWidth = 0.08f;
+  // Drop shadow behind the letters (and their outline); alpha 0 means none.
+  Color shadow = Color::Clear();
+  // Shadow offset as shares of the font size, y up: (0.06, -0.06) falls to the lower right.
+  Vec2 shadowOffset{0.06f, -0.06f};
   Text() { raycastTarget = false; }
 };
 
