@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "app/CommitTrace.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/Report.h"
@@ -13,8 +15,10 @@
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
+#include "core/PlayerNotices.h"
 #include "core/StoreKeys.h"
 #include "platform/DataFolder.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -24,10 +28,67 @@
 namespace pelvora {
 namespace {
 
-std::shared_ptr<SqliteStore> OpenStore(const Options& o) {
+// The data folder held for this process, and its store, opened and checked.
+struct OpenedStore {
+  std::unique_ptr<DataFolderLock> lock;
+  std::shared_ptr<SqliteStore> store;
+  // What the player is to be told about the opening (a damaged file moved aside); empty if nothing.
+  SqliteStore::OpenOutcome outcome = SqliteStore::OpenOutcome::Refused;
+  std::string movedTo;
+};
+
+// Takes the data folder's lock, then opens the store; nothing, with the reason on standard error,
+// when another process holds the folder or the store cannot be used. Every command that touches
+// the progress goes through here, so an import never mixes with a running game.
+std::optional<OpenedStore> OpenStore(const Options& o) {
   std::string path = GameRun::StorePath(o);
-  if (!DataFolder::Ensure(std::filesystem::path(path).parent_path().string())) return nullptr;
-  return std::shared_ptr<SqliteStore>(SqliteStore::Open(path));
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!DataFolder::Ensure(folder)) {
+    std::fprintf(stderr, "pelvora: the data folder %s cannot be made; nothing was changed.\n", folder.c_str());
+    return std::nullopt;
+  }
+  OpenedStore opened;
+  std::string error;
+  opened.lock = DataFolderLock::Acquire(folder, "Pelvora", error);
+  if (!opened.lock) {
+    std::fprintf(stderr, "pelvora: %s Nothing was changed.\n", error.c_str());
+    return std::nullopt;
+  }
+  SqliteStore::OpenResult result = SqliteStore::OpenChecked(path);
+  if (!result.store) {
+    std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened%s%s; nothing was changed.\n",
+                 path.c_str(), result.notice.empty() ? "" : ": ", result.notice.c_str());
+    return std::nullopt;
+  }
+  if (!result.notice.empty()) std::fprintf(stderr, "pelvora: %s\n", result.notice.c_str());
+  opened.store = std::shared_ptr<SqliteStore>(std::move(result.store));
+  opened.outcome = result.outcome;
+  opened.movedTo = result.movedTo;
+  return opened;
+}
+
+// The player hears of a damaged save in the game too, in their language.
+void PostOpeningNotice(const OpenedStore& opened) {
+  if (opened.outcome == SqliteStore::OpenOutcome::Restored) {
+    PlayerNotices::Post(PlayerNotices::kSaveRestored, opened.movedTo);
+  } else if (opened.outcome == SqliteStore::OpenOutcome::StartedNew) {
+    PlayerNotices::Post(PlayerNotices::kSaveStartedNew, opened.movedTo);
+  }
+}
+
+// Backups on going to the background and every few minutes of wall time, and a retry of writes
+// that failed (a disk with room again) every few seconds.
+void KeepStore(SqliteStore& store, bool paused, bool& wasPaused, std::chrono::steady_clock::time_point& lastRetry) {
+  auto now = std::chrono::steady_clock::now();
+  if (!store.WriteError().empty()) {
+    if (now - lastRetry >= std::chrono::seconds(5)) {
+      lastRetry = now;
+      store.Retry();
+    }
+    return;
+  }
+  if ((paused && !wasPaused) || store.BackupDue(now)) store.Backup();
+  wasPaused = paused;
 }
 
 }  // namespace
@@ -43,8 +104,9 @@ std::string GameRun::StorePath(const Options& o) {
 }
 
 int GameRun::ExportSave(const Options& o) {
-  auto store = OpenStore(o);
-  if (!store) return 1;
+  auto opened = OpenStore(o);
+  if (!opened) return 1;
+  SqliteStore* store = opened->store.get();
   std::string json = SaveFile::Export(*store);
   // Written beside the target and renamed, so a failed export never leaves half a file.
   std::string tmp = o.saveFile + ".tmp";
@@ -72,8 +134,9 @@ int GameRun::ImportSave(const Options& o) {
     std::fprintf(stderr, "pelvora: cannot read %s\n", o.saveFile.c_str());
     return 1;
   }
-  auto store = OpenStore(o);
-  if (!store) return 1;
+  auto opened = OpenStore(o);
+  if (!opened) return 1;
+  SqliteStore* store = opened->store.get();
   std::string error;
   if (!SaveFile::Import(*store, *text, error)) {
     std::fprintf(stderr, "pelvora: %s was not imported: %s. The saved progress is unchanged.\n", o.saveFile.c_str(),
@@ -81,6 +144,11 @@ int GameRun::ImportSave(const Options& o) {
     return 1;
   }
   store->Flush();
+  if (!store->WriteError().empty()) {
+    std::fprintf(stderr, "pelvora: %s was not imported: the progress cannot be written (%s).\n", o.saveFile.c_str(),
+                 store->WriteError().c_str());
+    return 1;
+  }
   std::fprintf(stdout, "Imported %zu entries from %s\n", store->Entries().size(), o.saveFile.c_str());
   return 0;
 }
@@ -100,12 +168,14 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     std::fprintf(stderr, "pelvora: %s\n", error.c_str());
     return 1;
   }
-  auto store = OpenStore(o);
-  if (!store) {
-    std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
-                 StorePath(o).c_str());
-    return 1;
-  }
+  auto opened = OpenStore(o);
+  if (!opened) return 1;
+  std::shared_ptr<SqliteStore> store = opened->store;
+  PostOpeningNotice(*opened);
+  // The first failed write is shown to the player; the store keeps the changes and writes them
+  // again on the next change (and the loop retries now and then).
+  store->SetWriteErrorHandler([](const std::string& reason) { PlayerNotices::Post(PlayerNotices::kSaveFailing, reason); });
+  if (!o.traceCommits.empty() && !CommitTrace::Start(*store, o.traceCommits)) return 1;
   std::unique_ptr<GameWindow> backend;
   if (drawing) {
     WindowRequest w;
@@ -149,6 +219,8 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   int shotIndex = 0;
   bool checkedStart = false;
   auto wallLast = std::chrono::steady_clock::now();
+  auto lastRetry = wallLast;
+  bool wasPaused = false;
   while (!engine.quitRequested()) {
     if (stopRequested) break;
     if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
@@ -178,6 +250,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
         return 1;
       }
     }
+    KeepStore(*store, engine.paused(), wasPaused, lastRetry);
     if (backend && windowed) backend->Render(engine);
     if (backend && nextShot >= 0 && elapsed >= nextShot - 1e-9) {
       char name[32];
@@ -190,7 +263,15 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     if (!backend->SavePng(engine, o.screenshot)) std::fprintf(stderr, "pelvora: cannot write %s\n", o.screenshot.c_str());
   }
   engine.Quit();
+  store->Flush();
+  if (store->WriteError().empty()) store->Backup();
   if (o.report) std::fprintf(stdout, "%s\n", Report::ProgressLine(engine).c_str());
+  if (!store->WriteError().empty()) {
+    // Played but not kept: say so and fail, so no script takes the run for a success.
+    std::fprintf(stderr, "pelvora: the progress could not be saved (%s); %zu changes were lost.\n",
+                 store->WriteError().c_str(), store->PendingWrites());
+    return 3;
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace pelvora {
@@ -32,6 +33,7 @@ const char* Options::Usage() {
          "  --screenshot-every S DIR  write a numbered PNG every S seconds of game time\n"
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
          "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
+         "  --trace-commits FILE   append every store commit to FILE, before and after it is durable (trials)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
@@ -61,7 +63,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                                                                   {"--lang", &Options::lang},
                                                                   {"--screenshot", &Options::screenshot},
                                                                   {"--font", &Options::font},
-                                                                  {"--resources", &Options::resources}};
+                                                                  {"--resources", &Options::resources},
+                                                                  {"--trace-commits", &Options::traceCommits}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });
@@ -87,8 +90,9 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       auto v = need(a);
       double d;
       if (!v) return std::nullopt;
-      if (!ToDouble(*v, d)) {
-        error = "--seconds needs a number of seconds, not '" + *v + "'";
+      // Finite and bounded: a run of 1e400 seconds never ends.
+      if (!ToDouble(*v, d) || !std::isfinite(d) || d <= 0 || d > kMaxSeconds) {
+        error = "--seconds needs a number of seconds above 0 and up to 10000000, not '" + *v + "'";
         return std::nullopt;
       }
       o.seconds = d;
@@ -108,8 +112,10 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       int w = 0, h = 0;
       size_t x = v->find('x');
       if (x == std::string::npos || std::from_chars(v->data(), v->data() + x, w).ec != std::errc() ||
-          std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec != std::errc() || w < 64 || h < 64) {
-        error = "--window needs WIDTHxHEIGHT (at least 64x64), not '" + *v + "'";
+          std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec != std::errc() || w < 64 || h < 64 ||
+          w > kMaxWindowSide || h > kMaxWindowSide) {
+        // Bounded too: a 20000x20000 frame alone takes gigabytes.
+        error = "--window needs WIDTHxHEIGHT, each side from 64 to 8192, not '" + *v + "'";
         return std::nullopt;
       }
       o.windowWidth = w;
@@ -118,7 +124,7 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       auto v = need(a);
       if (!v) return std::nullopt;
       double d;
-      if (!ToDouble(*v, d) || d <= 0) {
+      if (!ToDouble(*v, d) || !std::isfinite(d) || d <= 0 || d > kMaxSeconds) {
         error = "--screenshot-every needs a positive number of seconds, not '" + *v + "'";
         return std::nullopt;
       }

@@ -26,6 +26,12 @@ struct Options {
   std::string screenshotDir;
   std::string resources;
   std::string font;
+  // Every commit of the store is written to this file before and after it reaches the disk
+  // (kill trials read it to know which writes must have survived).
+  std::string traceCommits;
+
+  static constexpr double kMaxSeconds = 1e7;
+  static constexpr int kMaxWindowSide = 8192;
 
   // Nothing, with `error` set, when the line cannot be understood.
   static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);

@@ -154,13 +154,17 @@ void MyPlayerManager::OnApplicationQuit() { SaveLeaveTime(); }
 
 void MyPlayerManager::UpdateCoin(float addCoin) {
   KeyValueStore& s = engine().store();
-  coinFloat_ += addCoin;
-  if (addCoin > 0) {
-    A_allCoin_ += addCoin;
-    s.SetFloat(K::kAllCoin, A_allCoin_);
-    AchievementRefresh();
+  {
+    // The balance and the total gained are one commit.
+    KeyValueStore::Transaction change(s);
+    coinFloat_ += addCoin;
+    if (addCoin > 0) {
+      A_allCoin_ += addCoin;
+      s.SetFloat(K::kAllCoin, A_allCoin_);
+    }
+    s.SetFloat(K::kCoinFloat, coinFloat_);
   }
-  s.SetFloat(K::kCoinFloat, coinFloat_);
+  if (addCoin > 0) AchievementRefresh();
   for (EventName e : {Events::kSetCoinFloat, Events::kUpdateCommodity, Events::kSetWorkbench, Events::kUpdateUICoin,
                       Events::kUpdateFlyingCatinfo, Events::kUpdateTreasuryinfo, Events::kUpdateWorkbenchinfo,
                       Events::kSetFlyingCarLevel, Events::kSetTreasuryLevel, Events::kSetSecurityLevel,
@@ -312,6 +316,15 @@ float MyPlayerManager::OfflineRewardGold() {
   double seconds = SecondsAway();
   float divisor = offlineRewardDivisor ? offlineRewardDivisor() : NumberManager::Instance()->NumberData.offlineReward;
   return static_cast<float>(avgCoin_ * seconds / divisor);
+}
+
+bool MyPlayerManager::Purchase(float price, const std::function<bool()>& give) {
+  if (!std::isfinite(price) || price < 0 || price > coinFloat_) return false;
+  // Checked first, charged only for what was given, and both in one commit.
+  KeyValueStore::Transaction purchase(engine().store());
+  if (!give()) return false;
+  UpdateCoin(-price);
+  return true;
 }
 
 void MyPlayerManager::UpdateFlyCatNum(int addNum) {

@@ -72,6 +72,9 @@ class MyPlayerManager : public Singleton<MyPlayerManager> {
   void UpdateAccelerate(int addNum);
   void UpdateWatchTime(int addNum);
   void UpdateFlyCatNum(int addNum);
+  // Buys something for `price` coins: false, and nothing charged, when the coins do not reach
+  // or `give` gives nothing (a damaged save); otherwise the thing and its price are one commit.
+  bool Purchase(float price, const std::function<bool()>& give);
   // The shop's income per second as its staff make it; nothing made reads as 1. Stored, and the
   // coin display refreshed, when it changes.
   void UpdateAvgCoin(float perSecond);

@@ -40,6 +40,9 @@ inline constexpr std::string_view kWatchTime = "A_WatchTime";      // int, 0
 // The shop floor.
 inline constexpr std::string_view kBossMoney = "BossMoney";          // float, 0
 inline constexpr std::string_view kTreasuryMoney = "TreasuryMoney";  // float, 0
+// Everything guests ever paid at the counters: every coin of it is on the floor, was credited
+// or was spent, which the kill trials check.
+inline constexpr std::string_view kTakingsTotal = "TakingsTotal";  // float, 0
 
 // Audio and settings.
 inline constexpr std::string_view kMusicVolume = "MusicVolume";  // float, 1

@@ -120,6 +120,7 @@ StoredValueRules::StoredValueRules(const AchievementInfo* achievements) {
   Add(Moment(K::kLastTimeGetReward));
 
   Add(Amount(K::kAllCoin));
+  Add(Amount(K::kTakingsTotal));
   for (std::string_view key : {K::kUnclockWork, K::kUnclockIce, K::kBossLevel, K::kWorkLevel, K::kFlyCatLevel,
                                K::kGuestNum, K::kClickDoor, K::kAccelerate, K::kWatchTime}) {
     Add(Count(key));

@@ -154,6 +154,8 @@ void Boss::ShowLoad() {
 }
 
 void Boss::ToTreasury() {
+  // The hand-over is one commit: after a kill the money is with the manager or in the treasury.
+  KeyValueStore::Transaction transfer(engine().store());
   float load = money;
   if (MapManager::instance && MapManager::instance->starff_Treasury) MapManager::instance->starff_Treasury->AddMoney(load);
   GetMoney(-load);

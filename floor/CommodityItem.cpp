@@ -122,6 +122,7 @@ void CommodityItem::UnclockCommodity() {
   if (needCoin > p->coinFloat()) return;
   // A damaged save without this kind's entry: no charge for an unlock that cannot happen.
   if (static_cast<size_t>(CommodityId) >= p->CommodityLevel().size()) return;
+  KeyValueStore::Transaction purchase(engine().store());
   p->UpdateCoin(-needCoin);
   p->UpdateCommodityLevel(CommodityId, 1);
 }

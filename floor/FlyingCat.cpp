@@ -54,6 +54,7 @@ Routine FlyingCat::MoveToPoint() {
       if (isWaiting) {
         Treasury* treasury = map ? map->starff_Treasury : nullptr;
         float stock = treasury ? treasury->money : 0;
+        KeyValueStore::Transaction transfer(engine().store());
         if (Capacity >= stock) {
           SetLoad(currentMoney + stock);
           if (treasury) treasury->AddMoney(-stock);
@@ -94,8 +95,12 @@ Routine FlyingCat::MoveToPoint() {
       isWaiting = true;
       StartRoutine("StartLoadingMoney", Loading());
     } else {
-      MyPlayerManager::Instance()->UpdateCoin(currentMoney);
-      SetLoad(0);
+      {
+        // Crediting the load and emptying the car are one commit, so a kill cannot pay it twice.
+        KeyValueStore::Transaction delivery(engine().store());
+        MyPlayerManager::Instance()->UpdateCoin(currentMoney);
+        SetLoad(0);
+      }
       if (GameObject* m = CarMoney.Get()) m->SetActive(false);
       if (old >= 2 && map && map->starff_FlyingCat.size() > 1) {
         co_await WaitUntil([map] {

@@ -150,9 +150,13 @@ void Workbench::UpdateMoneyObj() {
 }
 
 void Workbench::UpdateCurrentCoin(float coin) {
+  KeyValueStore& store = engine().store();
+  // A sale (pile, experience, takings) or a hand-over is one commit with the rest of its transfer.
+  KeyValueStore::Transaction change(store);
   if (coin > 0) {
     SourceBase::Play("getMoney1");
     totalPaid += coin;
+    store.SetFloat(StoreKeys::kTakingsTotal, store.GetFloat(StoreKeys::kTakingsTotal, 0) + coin);
     if (!obj_Money.empty()) {
       if (GameObject* popup = engine().Instantiate(obj_Money, moneyPos.Get())) {
         if (GameObject* label = popup->Find("Text")) {
@@ -166,13 +170,15 @@ void Workbench::UpdateCurrentCoin(float coin) {
   currentCoin += coin;
   UpdateMoneyObj();
   if (Text* t = txt_CurrentMoney.Get()) t->text = MathUtil::ReadLongNumber(currentCoin);
-  engine().store().SetFloat(StoreKeys::Workbench(id, "CurrentCoin"), currentCoin);
+  store.SetFloat(StoreKeys::Workbench(id, "CurrentCoin"), currentCoin);
 }
 
 void Workbench::OnUnclock() {
   MyPlayerManager* p = MyPlayerManager::Instance();
   if (needCoin > p->coinFloat()) return;
   SourceBase::Play("Upgrade");
+  // The unlock, its price and the counter's first kind are one commit.
+  KeyValueStore::Transaction purchase(engine().store());
   if (!p->UpdateWorkbenchLevel(id, 1)) return;  // a damaged save: no purchase, no charge
   p->UpdateCoin(-needCoin);
   int kind = 0;
@@ -220,6 +226,7 @@ void Workbench::GetCoinToBoss(EventInfo* info) {
   if (EventInfo::GetInt(info, "bossId", -1) != id) return;
   float capacity = EventInfo::GetFloat(info, "capacity", 0);
   float amount = capacity >= currentCoin ? currentCoin : capacity;
+  KeyValueStore::Transaction transfer(engine().store());
   if (MapManager::instance && MapManager::instance->starff_boss) MapManager::instance->starff_boss->GetMoney(amount);
   UpdateCurrentCoin(-amount);
 }

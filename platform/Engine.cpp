@@ -424,6 +424,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
 // ---- notifications ----
 
 void Engine::Pause(bool paused) {
+  paused_ = paused;
   std::vector<Component*> snapshot = behaviours_;
   for (Component* c : snapshot) {
     if (!c || c->IsDestroyed() || !c->awoken_ || !c->gameObject().activeInHierarchy()) continue;

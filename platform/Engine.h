@@ -106,6 +106,8 @@ class Engine {
 
   // Application notifications.
   void Pause(bool paused);
+  // Whether the application is in the background (the last Pause said so).
+  bool paused() const { return paused_; }
   // Tells every component the application quits; the run loop ends after the frame.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
@@ -198,6 +200,7 @@ class Engine {
   uint64_t physicsSteps_ = 0;
   uint64_t nextSeq_ = 1;
   bool quitRequested_ = false;
+  bool paused_ = false;
   bool tearingDown_ = false;
   Engine* previous_ = nullptr;
 };

@@ -89,6 +89,7 @@ bool KeyValueStore::WritePending() {
   if (scopeDepth_ > 0) return false;
   if (PendingWrites() == 0) return true;
   const bool unit = PendingWrites() > 1;
+  if (commitObserver_) commitObserver_(false, pending_, clearPending_);
   bool ok = !unit || BeginBackend();
   if (ok && clearPending_) ok = EraseAllBackend();
   for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
@@ -100,6 +101,7 @@ bool KeyValueStore::WritePending() {
     if (unit) RollbackBackend();
     return false;
   }
+  if (commitObserver_) commitObserver_(true, pending_, clearPending_);
   pending_.clear();
   clearPending_ = false;
   oldestPending_.reset();

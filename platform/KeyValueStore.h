@@ -89,6 +89,14 @@ class KeyValueStore {
   // A kill loses what is pending, so the game proper leaves this off.
   void SetGroupCommits(int maxWrites, double maxSeconds);
 
+  // Told of every unit of changes twice: before it goes to the backend (`durable` false) and once
+  // the backend has it (`durable` true); a unit that fails is told only once. `keys` are the keys
+  // of the unit (their values are in Entries()); `erasesAll` when the unit begins by erasing all.
+  // Trials that kill the process use it to know which writes must have survived.
+  using CommitObserver = std::function<void(bool durable, const std::set<std::string, std::less<>>& keys,
+                                            bool erasesAll)>;
+  void SetCommitObserver(CommitObserver observer) { commitObserver_ = std::move(observer); }
+
  protected:
   // The backend's durable copy. Each returns false on failure after calling RecordWriteFailure.
   // A unit of several changes is bracketed by BeginBackend and CommitBackend (RollbackBackend
@@ -125,6 +133,7 @@ class KeyValueStore {
   std::optional<std::chrono::steady_clock::time_point> oldestPending_;
   std::string writeError_;
   std::function<void(const std::string&)> onWriteError_;
+  CommitObserver commitObserver_;
 };
 
 // A store that lives in memory only (tests, tools); every write succeeds.
