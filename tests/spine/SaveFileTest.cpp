@@ -278,5 +278,39 @@ TEST(OptionsTest, CommandLines) {
   }
 }
 
+TEST(OptionsTest, ValuesOutsideSaneRangesAreRefusedWithTheRange) {
+  struct Case {
+    std::vector<std::string> args;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{"--seconds", "1e400"}, false},  // reads as infinity: the run would never end
+      {{"--seconds", "inf"}, false},
+      {{"--seconds", "nan"}, false},
+      {{"--seconds", "0"}, false},
+      {{"--seconds", "-5"}, false},
+      {{"--seconds", "10000001"}, false},
+      {{"--seconds", "10000000"}, true},
+      {{"--seconds", "0.5"}, true},
+      {{"--window", "20000x20000"}, false},  // gigabytes for one frame
+      {{"--window", "8193x600"}, false},
+      {{"--window", "8192x8192"}, true},
+      {{"--window", "63x600"}, false},
+      {{"--screenshot-every", "inf", "dir"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(Options::Parse(c.args, error).has_value(), c.accepted) << c.args[0] << " " << c.args[1];
+    if (!c.accepted) {
+      EXPECT_NE(error.find(c.args[0]), std::string::npos) << error;
+    }
+  }
+  std::string error;
+  Options::Parse({"--seconds", "1e400"}, error);
+  EXPECT_NE(error.find("up to 10000000"), std::string::npos) << error;
+  Options::Parse({"--window", "20000x20000"}, error);
+  EXPECT_NE(error.find("8192"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace pelvora
