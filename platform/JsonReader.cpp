@@ -14,7 +14,7 @@ std::string Member(const std::string& path, std::string_view key) {
 std::string Element(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 // The parser's message without its exception-class prefix.
-std::string ParseProblem(const json::parse_error& e) {
+std::string ParseProblem(const json::exception& e) {
   std::string what = e.what();
   size_t end = what.find("] ");
   return "not valid JSON (" + (end == std::string::npos ? what : what.substr(end + 2)) + ")";
@@ -26,7 +26,8 @@ JsonReader::JsonReader(std::string_view text) {
   try {
     doc_ = json::parse(text);
     parsed_ = true;
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Not only syntax: a number too large for any type ("1E777") is refused the same way.
     Fail("", ParseProblem(e));
   }
 }

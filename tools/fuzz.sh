@@ -27,10 +27,13 @@ if [ -z "${seeds[$target]+set}" ]; then
   exit 2
 fi
 
-command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
-CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVORA_FUZZ=ON \
-  -DPELVORA_WINDOW=OFF -DPELVORA_BUILD_TESTS=OFF -DPELVORA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target "fuzz_$target" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+# FUZZ_NO_BUILD=1 skips the build, for several targets run at once from one build.
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
+  CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVORA_FUZZ=ON \
+    -DPELVORA_WINDOW=OFF -DPELVORA_BUILD_TESTS=OFF -DPELVORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/fuzz --target "fuzz_$target" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+fi
 
 work=build/fuzz/runs/$target
 mkdir -p "$work/corpus" "$work/crashes"

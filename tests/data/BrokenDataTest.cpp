@@ -67,6 +67,8 @@ TEST(BrokenClip, IsRefusedNamingTheFileAndTheField) {
       {"NoClips", R"({"clips": {}})", file + "clips: a controller needs at least one clip"},
       {"NotJson", R"({"clips": {"Walk": )", file + "not valid JSON (parse error at line 1..."},
       {"NotAnObject", "[]", file + "expected an object"},
+      // Too large for any number type: the parser throws another kind of error than for syntax.
+      {"NumberOverflow", R"({"clips": {"Walk": {"length": 7E777}}})", file + "not valid JSON (number overflow..."},
   };
   for (const auto& c : cases) {
     test::TempResources temp;
