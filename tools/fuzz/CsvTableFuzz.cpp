@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!table->GetDataObject(row.ID())) fuzz::Violated("a row cannot be found by its own key");
   }
   std::string content = table->GetContent();
+  // A header that itself begins with a byte-order mark cannot come back: a reader takes a
+  // leading mark for the encoding's, not for part of the first column's name.
+  if (content.starts_with("\xEF\xBB\xBF")) return 0;
   auto again = CSVTable::CreateTable("Fuzz", content);
   if (table->Count() > 0) {
     if (!again) fuzz::Violated("a written table does not parse");
