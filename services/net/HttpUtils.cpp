@@ -98,7 +98,8 @@ std::string Perform(const HttpRequest& request, HttpAbort& abort, std::string_vi
     why = "the reply is longer than " + std::to_string(request.options.maxReplyBytes) + " bytes";
   }
   if (!why.empty()) {
-    Log::Error(SecretMask::Apply(std::string(failure) + ": " + why + " (" + request.url + ")"));
+    Log::Error(failure);
+    Log::Warning(SecretMask::Apply("HTTP request failed: " + why + " (" + request.url + ")"));
     return {};
   }
   return ValidUtf8(r.body);
@@ -218,7 +219,8 @@ void HttpUtils::AsyncUploadFile(const std::string& url, const std::string& path,
     auto content = Resources::ReadFile(path);
     std::string reply;
     if (!content) {
-      Log::Error("网络异常(HttpPost_File): cannot read " + path);
+      Log::Error("网络异常(HttpPost_File)");
+      Log::Warning("HTTP upload failed: cannot read " + path);
     } else {
       std::string boundary = NewBoundary(*content);
       HttpRequest req;
