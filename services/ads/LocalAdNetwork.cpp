@@ -14,7 +14,8 @@ void LocalAdNetwork::Initialize(int zone) {
   initialized_ = true;
   zone_ = zone;
   Log::Info("LocalAdNetwork: initialised for zone " + std::to_string(zone));
-  for (const auto& [placement, callbacks] : interstitialLoad_) StartLoad(Format::Interstitial, placement, timings_.loadSeconds);
+  for (const auto& [placement, callbacks] : interstitialLoad_)
+    StartLoad(Format::Interstitial, placement, timings_.loadSeconds);
   StartLoad(Format::Rewarded, {}, timings_.loadSeconds);
 }
 

@@ -38,7 +38,7 @@ class LocalAdNetwork : public Singleton<LocalAdNetwork> {
   // The full-screen card on show, for drawing.
   struct Card {
     Format format = Format::None;
-    std::string placement;   // the interstitial placement or the video's custom id
+    std::string placement;  // the interstitial placement or the video's custom id
     double secondsShown = 0;
     double secondsLeft = 0;  // rewarded: the countdown to the reward
     bool closeButton = false;

@@ -77,9 +77,8 @@ void LocalAnalytics::Record(const std::string& type, std::string fields) {
 void LocalAnalytics::WriterLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait_for(lock, std::chrono::duration<double>(limits_.flushSeconds), [&] {
-      return stopping_ || flushAsked_ || static_cast<int>(pending_.size()) >= limits_.flushLines;
-    });
+    wake_.wait_for(lock, std::chrono::duration<double>(limits_.flushSeconds),
+                   [&] { return stopping_ || flushAsked_ || static_cast<int>(pending_.size()) >= limits_.flushLines; });
     // A timed wake writes whatever waits too: nothing stays buffered longer than flushSeconds.
     std::vector<std::string> batch;
     batch.swap(pending_);

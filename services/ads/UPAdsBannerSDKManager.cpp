@@ -15,8 +15,8 @@ void UPAdsBannerSDKManager::Initial(SDKUnitInfo info) {
   } else {
     net->Initialize(1);
   }
-  net->SetBannerDidShow(LifeGuard::Bind(
-      *this, [this](const std::string& a, const std::string& b) { UPBannerDidShowCallback(a, b); }));
+  net->SetBannerDidShow(
+      LifeGuard::Bind(*this, [this](const std::string& a, const std::string& b) { UPBannerDidShowCallback(a, b); }));
   net->SetBannerDidHide(LifeGuard::Bind(*this, [this](bool isTop) { UPBannerDidHideCallback(isTop); }));
 }
 

@@ -13,7 +13,8 @@ void UPAdsVideoSDKManager::Initial(SDKUnitInfo info) {
   if (!net) return;
   net->Initialize(1);
   auto slot = [this](void (UPAdsVideoSDKManager::*handler)(const std::string&, const std::string&)) {
-    return LifeGuard::Bind(*this, [this, handler](const std::string& a, const std::string& b) { (this->*handler)(a, b); });
+    return LifeGuard::Bind(*this,
+                           [this, handler](const std::string& a, const std::string& b) { (this->*handler)(a, b); });
   };
   net->SetRewardDidOpen(slot(&UPAdsVideoSDKManager::UPRewardDidOpenCallback));
   net->SetRewardDidClose(slot(&UPAdsVideoSDKManager::UPRewardDidCloseCallback));

@@ -13,8 +13,8 @@ void UmengSDKManager::Initial(SDKUnitInfo info) {
 
 void UmengSDKManager::UmengSDKInit() {
   auto settings = SDKData::Settings();
-  std::string folder = settings->dataFolder.empty() ? DataFolder::Default(std::string(SDKData::APP_NAME))
-                                                     : settings->dataFolder;
+  std::string folder =
+      settings->dataFolder.empty() ? DataFolder::Default(std::string(SDKData::APP_NAME)) : settings->dataFolder;
   analytics_.Start(settings->umengKeyAndroid, std::string(SDKData::APP_CHANNEL), folder, settings->localAnalytics);
 }
 

@@ -13,7 +13,8 @@ enum class BannerAdsSDKType : int32_t { AdmobBanner = 0, FaceBookAdsBanner = 1, 
 
 template <>
 struct EnumNames<BannerAdsSDKType> {
-  static constexpr std::array<std::string_view, 4> kNames{"AdmobBanner", "FaceBookAdsBanner", "UPAdsBanner", "AppodealBanner"};
+  static constexpr std::array<std::string_view, 4> kNames{"AdmobBanner", "FaceBookAdsBanner", "UPAdsBanner",
+                                                          "AppodealBanner"};
 };
 
 }  // namespace pelvora

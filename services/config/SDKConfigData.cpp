@@ -20,8 +20,8 @@ template <class E>
 std::optional<std::string> CategoryError(const char* category, const std::vector<E>& types,
                                          const std::vector<SDKUnitState>& states) {
   if (types.size() != states.size()) {
-    return std::string(category) + ": " + std::to_string(types.size()) + " types but " +
-           std::to_string(states.size()) + " states";
+    return std::string(category) + ": " + std::to_string(types.size()) + " types but " + std::to_string(states.size()) +
+           " states";
   }
   for (size_t i = 0; i < types.size(); ++i) {
     if (std::find(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(i), types[i]) !=
@@ -34,7 +34,9 @@ std::optional<std::string> CategoryError(const char* category, const std::vector
 
 }  // namespace
 
-InsertionOrderedMap<IAPSDKType, SDKUnitState> SDKConfigData::GetSelectedIap() const { return Selected(allIAP, iapState); }
+InsertionOrderedMap<IAPSDKType, SDKUnitState> SDKConfigData::GetSelectedIap() const {
+  return Selected(allIAP, iapState);
+}
 InsertionOrderedMap<ShareSDKType, SDKUnitState> SDKConfigData::GetSelectShare() const {
   return Selected(allShare, shareState);
 }

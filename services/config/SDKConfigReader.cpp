@@ -100,7 +100,8 @@ bool ReadItems(const Json& root, std::vector<ItemUnit>& out, std::string& error)
       return false;
     }
     ItemUnit item;
-    if (!ReadText(v, "displayName", item.displayName, where, error) || !ReadText(v, "itemID", item.itemID, where, error) ||
+    if (!ReadText(v, "displayName", item.displayName, where, error) ||
+        !ReadText(v, "itemID", item.itemID, where, error) ||
         !ReadText(v, "description", item.description, where, error)) {
       return false;
     }

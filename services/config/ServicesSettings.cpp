@@ -23,7 +23,8 @@ std::optional<Address> SplitAddress(std::string_view text) {
   if (scheme != "http" && scheme != "https") return std::nullopt;
   size_t hostStart = sep + 3;
   size_t end = text.find_first_of("/?#", hostStart);
-  std::string_view authority = text.substr(hostStart, end == std::string_view::npos ? std::string_view::npos : end - hostStart);
+  std::string_view authority =
+      text.substr(hostStart, end == std::string_view::npos ? std::string_view::npos : end - hostStart);
   if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
   std::string_view host = authority;
   std::string_view port;
@@ -173,10 +174,11 @@ std::optional<ServicesSettings> ServicesSettings::Parse(std::string_view text, s
                !OptionalPositive(*http, "maxRedirects", s.http.maxRedirects, error))) {
     return std::nullopt;
   }
-  if (ads && (!OptionalPositive(*ads, "loadSeconds", s.localAds.loadSeconds, error) ||
-              !OptionalPositive(*ads, "reloadSeconds", s.localAds.reloadSeconds, error) ||
-              !OptionalPositive(*ads, "interstitialCloseDelaySeconds", s.localAds.interstitialCloseDelaySeconds, error) ||
-              !OptionalPositive(*ads, "rewardedSeconds", s.localAds.rewardedSeconds, error))) {
+  if (ads &&
+      (!OptionalPositive(*ads, "loadSeconds", s.localAds.loadSeconds, error) ||
+       !OptionalPositive(*ads, "reloadSeconds", s.localAds.reloadSeconds, error) ||
+       !OptionalPositive(*ads, "interstitialCloseDelaySeconds", s.localAds.interstitialCloseDelaySeconds, error) ||
+       !OptionalPositive(*ads, "rewardedSeconds", s.localAds.rewardedSeconds, error))) {
     return std::nullopt;
   }
   if (analytics && (!OptionalPositive(*analytics, "maxFileBytes", s.localAnalytics.maxFileBytes, error) ||
@@ -189,7 +191,8 @@ std::optional<ServicesSettings> ServicesSettings::Parse(std::string_view text, s
 
   if (warnings) {
     if (!IsHex(s.taviKey, 32)) warnings->push_back("\"taviKey\" is not 32 lowercase hexadecimal digits");
-    if (!IsHex(s.umengKeyAndroid, 24)) warnings->push_back("\"umengKeyAndroid\" is not 24 lowercase hexadecimal digits");
+    if (!IsHex(s.umengKeyAndroid, 24))
+      warnings->push_back("\"umengKeyAndroid\" is not 24 lowercase hexadecimal digits");
     if (!IsHex(s.umengKeyIos, 24)) warnings->push_back("\"umengKeyIos\" is not 24 lowercase hexadecimal digits");
     if (!IsDigits(s.appId, 10)) warnings->push_back("\"appId\" is not 10 decimal digits");
     if (s.teamId.size() != 10) warnings->push_back("\"teamId\" is not 10 characters");

@@ -63,7 +63,9 @@ void SDKBinding::Awake() {
       return l && !l->destroyed ? verson : std::string();
     });
   }
-  if (Instance() != this) engine().Destroy(&gameObject());
+  // The started facade is the single instance (the first one Instance() finds). Asking
+  // Instance() here would deadlock when Instance() itself is creating this object.
+  if (started_.Get() != this) engine().Destroy(&gameObject());
 }
 
 void SDKBinding::OnDestroy() {
@@ -88,7 +90,8 @@ void SDKBinding::InitCommonScripts() {
 void SDKBinding::InitSDKByConfig(const SDKConfigData& config) {
   CreateAdapters(config.GetSelectedIap(), iapSDKDic,
                  [&](IPurchasingManager& a, const SDKUnitState& s) { a.Initial(s.sdkInfo, itemsDataList); });
-  CreateAdapters(config.GetSelectShare(), shareSDKDic, [](IShareManager& a, const SDKUnitState& s) { a.Initial(s.sdkInfo); });
+  CreateAdapters(config.GetSelectShare(), shareSDKDic,
+                 [](IShareManager& a, const SDKUnitState& s) { a.Initial(s.sdkInfo); });
   CreateAdapters(config.GetSelectedBannerAds(), bannerAdsSDKDic, [this](IBannerAdsManager& a, const SDKUnitState& s) {
     a.Initial(s.sdkInfo);
     a.AddListener(LifeGuard::Bind(*this, [this](BannerEventType t, bool v) { BannerEventHandler(t, v); }));
@@ -257,10 +260,10 @@ bool SDKBinding::GetUnreadCount(FeedbackSDKType sdkType, std::function<void(int)
   return true;
 }
 
-#define PELVORA_ANALYTICS(call)                                      \
+#define PELVORA_ANALYTICS(call)                                   \
   IAnalysticManager* adapter = Present(analysticSDKDic, sdkType); \
-  if (!adapter) return false;                                        \
-  adapter->call;                                                     \
+  if (!adapter) return false;                                     \
+  adapter->call;                                                  \
   return true
 
 bool SDKBinding::Analystic_Payment(AnalysticSDKType sdkType, double cash, int currency, int channel) {

@@ -98,8 +98,8 @@ class SDKBinding : public Singleton<SDKBinding> {
   bool GetUnreadCount(FeedbackSDKType sdkType, std::function<void(int)> callback);
 
   bool Analystic_Payment(AnalysticSDKType sdkType, double cash, int currency, int channel);
-  bool Analystic_Payment(AnalysticSDKType sdkType, double cash, const std::string& productID, int amount,
-                         double price, int channel);
+  bool Analystic_Payment(AnalysticSDKType sdkType, double cash, const std::string& productID, int amount, double price,
+                         int channel);
   bool Analystic_BuyItem(AnalysticSDKType sdkType, const std::string& itemName, int number, double price);
   bool Analystic_UseItem(AnalysticSDKType sdkType, const std::string& itemName, int number, double price);
   bool Analystic_BonusCount(AnalysticSDKType sdkType, int currency, int source);

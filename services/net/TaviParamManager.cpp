@@ -85,7 +85,8 @@ int TaviParamManager::GetParam_Int(std::string_view pType, int defaultVal) const
     return defaultVal;
   }
   if (auto v = ParseInt(u->value)) return *v;
-  Log::Warning("在线参数格式错误=>" + std::string(pType) + ":" + u->value + " 使用默认值:" + std::to_string(defaultVal));
+  Log::Warning("在线参数格式错误=>" + std::string(pType) + ":" + u->value +
+               " 使用默认值:" + std::to_string(defaultVal));
   return defaultVal;
 }
 

@@ -31,21 +31,9 @@ enum class TaviParamsType : int32_t {
 template <>
 struct EnumNames<TaviParamsType> {
   static constexpr std::array<std::string_view, 15> kNames{
-      "ZYVersion",
-      "ZYIrate",
-      "ZYBug",
-      "ZYAdgame",
-      "Inter_LumenAds",
-      "Inter_Admob",
-      "Inter_Vungle",
-      "Inter_Facebook",
-      "Video_LumenAds",
-      "Video_Vungle",
-      "Video_Facebook",
-      "ShowBanner",
-      "InterCount",
-      "MiniProgram",
-      "VerifyMode"};
+      "ZYVersion",      "ZYIrate",      "ZYBug",          "ZYAdgame",       "Inter_LumenAds",
+      "Inter_Admob",    "Inter_Vungle", "Inter_Facebook", "Video_LumenAds", "Video_Vungle",
+      "Video_Facebook", "ShowBanner",   "InterCount",     "MiniProgram",    "VerifyMode"};
 };
 
 }  // namespace pelvora

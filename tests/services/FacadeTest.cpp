@@ -144,6 +144,18 @@ TEST_F(Facade, AFacadeInALaterSceneRemovesItself) {
   EXPECT_EQ(SDKBinding::Instance(), facade);
 }
 
+TEST_F(Facade, AskingForTheInstanceFirstStartsTheLayer) {
+  HttpUtils::SetTransport(
+      std::make_shared<ScriptedTransport>([](const HttpRequest&) { return ScriptedTransport::Unreachable(); }));
+  engine = std::make_unique<Engine>(EngineServices{store, nullptr, 1, 1280, 720});
+  SDKBinding* made = SDKBinding::Instance();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(SDKBinding::alreadyInitial());
+  EXPECT_EQ(made->gameObject().name(), "SDKBinding");
+  EXPECT_EQ(made->videoAdsSDKDic.size(), 1u);
+  EXPECT_EQ(SDKBinding::Instance(), made);
+}
+
 TEST_F(Facade, NothingPlaysDuringTheFirstThreeSeconds) {
   Start();
   net->ScriptRewardedReady(true);
@@ -279,20 +291,17 @@ TEST_F(Facade, PurchasesGoThroughTheStoreOfTheTypeAsked) {
   store->SetInt(StoreKeys::kAlreadyPurchase, 0);
   shop->answerId = "gold153";
   LogCapture log;
-  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item1, [&](bool ok, const std::string& id) {
-    answers.emplace_back(ok, id);
-  });
+  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item1,
+                       [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
   EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{false, "gold153"})) << "another product is no success";
   EXPECT_FALSE(facade->AlreadyPurchase());
 
-  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item5, [&](bool ok, const std::string& id) {
-    answers.emplace_back(ok, id);
-  });
+  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item5,
+                       [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
   EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{false, ""}));
   EXPECT_FALSE(facade->GetItemInfo(ItemName::Item5));
-  facade->PurchaseItem(IAPSDKType::GoogleIAP, ItemName::Item1, [&](bool ok, const std::string& id) {
-    answers.emplace_back(ok, id);
-  });
+  facade->PurchaseItem(IAPSDKType::GoogleIAP, ItemName::Item1,
+                       [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
   EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{false, ""}));
   facade->RestorePurchase(IAPSDKType::TaviIAP, [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
   EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{true, "restored"}));
@@ -306,9 +315,8 @@ TEST_F(Facade, PurchasesGoThroughTheStoreOfTheTypeAsked) {
 TEST_F(Facade, TheShippedCatalogueWithoutStoreAnswersEveryPurchaseWithFailure) {
   Start();
   std::vector<std::pair<bool, std::string>> answers;
-  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item1, [&](bool ok, const std::string& id) {
-    answers.emplace_back(ok, id);
-  });
+  facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item1,
+                       [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
   EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{false, ""}}));
   EXPECT_EQ(facade->GetItemInfo(ItemName::Item3)->currencyNumber, 153);
 }
@@ -353,7 +361,8 @@ TEST_F(Facade, TheFactoryCreatesOnlyRegisteredAdaptersOfTheRightKind) {
   EXPECT_EQ(engine->Find("AdmobBannerSDKManager"), nullptr);
   EXPECT_TRUE(log.Lines().empty()) << "an unknown class is skipped silently";
   EXPECT_EQ(SDKFactory::CreateSceneInstance<IShareManager>("ShareSDKManager", false), nullptr);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "SDKFactory: creating the instance ShareSDKManager failed; verify the class name"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "SDKFactory: creating the instance ShareSDKManager failed; verify the class name"));
   auto plain = SDKFactory::CreateInstance<IVideoAdsManager>("AdmobVideoSDKManager");
   ASSERT_TRUE(plain);
   EXPECT_TRUE(plain->VideoIsAvaliable());

@@ -226,7 +226,11 @@ TEST(HttpBrokenReplies, GarbageTruncatedAndHugeRepliesAreFailures) {
       {"truncated", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part", ""},
       {"over the size limit", "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + std::string(4096, 'x'), ""},
       {"over the limit, no length", "HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'y'), ""},
-      {"invalid UTF-8", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\na\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"invalid UTF-8",
+       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\na\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
   };
   for (const auto& c : cases) {
     RawServer peer(c.reply);
@@ -268,7 +272,8 @@ TEST(HttpQuit, RequestsInFlightAreAbortedAndAnswerEmpty) {
   }
   EXPECT_EQ(HttpUtils::InFlight(), 3);
   // Let the requests reach the peer before they are ended.
-  for (int i = 0; i < 500 && silent.received().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 500 && silent.received().size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(HttpUtils::AbortAll(10));
   EXPECT_EQ(HttpUtils::InFlight(), 0);
   std::lock_guard lock(m);
@@ -320,7 +325,8 @@ TEST(HttpLogs, KeysAreMaskedInLoggedAddresses) {
       [](const HttpRequest&) { return testing::ScriptedTransport::Unreachable(); }));
   LogCapture log;
   HttpUtils::HttpGet("http://127.0.0.1:7070/gameserver/app/v1/gameParam/0123456789abcdef0123456789abcdef");
-  for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find("0123456789abcdef0123"), std::string::npos) << line.text;
+  for (const auto& line : log.Lines())
+    EXPECT_EQ(line.text.find("0123456789abcdef0123"), std::string::npos) << line.text;
   EXPECT_TRUE(log.Contains(LogLevel::Info, "HttpGet URL:http://127.0.0.1:7070/gameserver/app/v1/gameParam/****"));
   HttpUtils::SetTransport(nullptr);
 }

@@ -48,7 +48,8 @@ class OnlineParams : public ::testing::Test {
 
 TEST_F(OnlineParams, AGoodReplyIsUsedCachedAndLogged) {
   LogCapture log;
-  TaviParamManager& params = Run(ScriptedTransport::Ok(Reply(Unit("ShowBanner", "0") + "," + Unit("InterCount", " 5 "))));
+  TaviParamManager& params =
+      Run(ScriptedTransport::Ok(Reply(Unit("ShowBanner", "0") + "," + Unit("InterCount", " 5 "))));
   ASSERT_EQ(transport->requests().size(), 1u);
   EXPECT_EQ(transport->requests()[0].method, "GET");
   EXPECT_EQ(transport->requests()[0].url, ParamsDefine::TAVIPARAMS_URL());
@@ -129,10 +130,10 @@ TEST_F(OnlineParams, AQueryBeforeTheReplyAnswersTheDefaultEvenWithACache) {
 }
 
 TEST_F(OnlineParams, LookupRules) {
-  TaviParamManager& params = Run(ScriptedTransport::Ok(Reply(
-      Unit("ShowBanner", "0") + "," + Unit("ShowBanner", "1") + "," + Unit("Fraction", "1.5") + "," +
-      Unit("Spaced", " 0 ") + "," + Unit("Plus", "+7") + "," + Unit("Minus", "-3") + "," + Unit("Big", "2147483648") +
-      "," + Unit("Empty", "") + "," + Unit("Text", "abc"))));
+  TaviParamManager& params = Run(ScriptedTransport::Ok(
+      Reply(Unit("ShowBanner", "0") + "," + Unit("ShowBanner", "1") + "," + Unit("Fraction", "1.5") + "," +
+            Unit("Spaced", " 0 ") + "," + Unit("Plus", "+7") + "," + Unit("Minus", "-3") + "," +
+            Unit("Big", "2147483648") + "," + Unit("Empty", "") + "," + Unit("Text", "abc"))));
   LogCapture log;
   EXPECT_EQ(params.GetParam("ShowBanner", "x"), "0") << "the first of two entries answers";
   EXPECT_EQ(params.GetParam("showbanner", "x"), "x") << "names are case-sensitive";

@@ -120,7 +120,8 @@ TEST(ThreadLoomLauncher, RunsEveryJobWithAtMostMaxThreadsAtOnce) {
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done == jobs; }));
   }
   EXPECT_EQ(peak, UFThreadLoom::maxThreads);
-  for (int i = 0; i < 1000 && UFThreadLoom::numThreads() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 1000 && UFThreadLoom::numThreads() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(UFThreadLoom::numThreads(), 0);
 }
 
