@@ -127,3 +127,29 @@ TEST(ThreadLoomLauncher, RunsEveryJobWithAtMostMaxThreadsAtOnce) {
 
 }  // namespace
 }  // namespace pelvora
+
+namespace pelvora {
+namespace {
+
+TEST(ThreadLoomQuit, QuittingEndsTheRequestsInFlight) {
+  HttpUtils::SetTransport(nullptr);
+  HttpOptions o;
+  o.totalTimeoutSeconds = 120;
+  HttpUtils::SetOptions(o);
+  testing::RawServer silent("", /*hold=*/true);
+  Engine engine;
+  UFThreadLoom::Current();
+  std::atomic<int> answered{0};
+  LogCapture log;
+  HttpUtils::AsyncHttpGet(silent.url("/x"), {}, [&](const std::string& reply) {
+    if (reply.empty()) ++answered;
+  });
+  for (int i = 0; i < 1000 && silent.received().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  engine.Quit();
+  EXPECT_EQ(HttpUtils::InFlight(), 0);
+  EXPECT_EQ(answered.load(), 1);
+  HttpUtils::SetOptions(HttpOptions{});
+}
+
+}  // namespace
+}  // namespace pelvora
