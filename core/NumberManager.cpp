@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/ServicesVersion.h"
 #include "core/XLocalization.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -131,7 +132,7 @@ void NumberManager::Awake() {
   std::string language = InterfaceLanguage(Lan);
   Log::Info("本地语言" + language);
   XLocalization::language(language);
-  Log::Info("读表:" + sdkVersionLabel);
+  Log::Info("读表:" + ServicesVersion::Label(sdkVersionLabel));
   loaded_ = ReadTables();
   if (!loaded_) Log::Error(loadError_);
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace pelvora {
+
+// Limits every request of the services layer runs under.
+struct HttpOptions {
+  double connectTimeoutSeconds = 10;
+  double totalTimeoutSeconds = 30;
+  // A reply body longer than this is a failed request.
+  int64_t maxReplyBytes = 4 * 1024 * 1024;
+  int maxRedirects = 5;
+};
+
+}  // namespace pelvora
