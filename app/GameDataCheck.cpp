@@ -18,6 +18,8 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/Synth.h"
+#include "services/config/SDKConfigReader.h"
+#include "services/config/ServicesSettings.h"
 
 namespace pelvora {
 namespace {
@@ -166,6 +168,21 @@ bool SoundRecipes(std::string& error) {
   return true;
 }
 
+// The services' two files. At run time a broken one falls back to defaults (an updated copy
+// from the network may be broken); the shipped ones must read cleanly.
+bool ServicesFiles(std::string& error) {
+  for (const char* name : {"Configs/SDKConfig", "Configs/Services"}) {
+    const std::string file = std::string("resources/") + name + ".json";
+    auto text = Resources::LoadText(name);
+    if (!text) return Fail(error, file + ": missing file");
+    std::string problem;
+    bool ok = std::string_view(name) == "Configs/SDKConfig" ? SDKConfigReader::Parse(*text, problem).has_value()
+                                                            : ServicesSettings::Parse(*text, problem).has_value();
+    if (!ok) return Fail(error, file + ": " + problem);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool GameDataCheck::Run(std::string& error) {
@@ -178,7 +195,7 @@ bool GameDataCheck::Run(std::string& error) {
     return false;
   }
   if (!layout) return Fail(error, layoutError);
-  return SoundRecipes(error);
+  return SoundRecipes(error) && ServicesFiles(error);
 }
 
 }  // namespace pelvora

@@ -24,6 +24,9 @@
 #include "platform/Resources.h"
 #include "platform/SqliteStore.h"
 #include "platform/SystemInfo.h"
+#include "services/config/SDKData.h"
+#include "services/config/ServicesSettings.h"
+#include "services/facade/SDKBinding.h"
 
 namespace pelvora {
 namespace {
@@ -89,6 +92,26 @@ void KeepStore(SqliteStore& store, bool paused, bool& wasPaused, std::chrono::st
   }
   if ((paused && !wasPaused) || store.BackupDue(now)) store.Backup();
   wasPaused = paused;
+}
+
+// The services read their settings from the shipped file; the run adds where their files go and,
+// with --services, one server for every address.
+bool StartServices(const Options& o) {
+  ServicesSettings settings = *SDKData::Settings();
+  if (!o.services.empty()) {
+    std::string error;
+    auto moved = settings.WithOrigin(o.services, error);
+    if (!moved) {
+      std::fprintf(stderr, "pelvora: --services %s: %s\n", o.services.c_str(), error.c_str());
+      return false;
+    }
+    settings = std::move(*moved);
+  }
+  std::string dir = o.dataDir.empty() ? DataFolder::Default("Pelvora") : o.dataDir;
+  settings.dataFolder = dir;
+  SDKData::Apply(std::move(settings));
+  GameScenes::withServices = true;
+  return true;
 }
 
 }  // namespace
@@ -208,6 +231,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   services.screenWidth = backend ? backend->pixelWidth() : o.windowWidth;
   services.screenHeight = backend ? backend->pixelHeight() : o.windowHeight;
 
+  if (!StartServices(o)) return 1;
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
   Engine engine(services);

@@ -22,6 +22,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "services/facade/SDKBinding.h"
 
 namespace pelvora {
 namespace {
@@ -184,6 +185,13 @@ void BuildGame(Engine& engine, Scene&) {
 }  // namespace
 
 void GameScenes::CreatePersistent(Engine& engine) {
+  // The services facade lives from the first scene on, before the balance loader reads its version.
+  if (withServices && !SDKBinding::alreadyInitial()) {
+    GameObject* services = engine.CreateObject("SDKBinding", nullptr, false);
+    services->AddComponent<SDKBinding>()->verson = PELVORA_VERSION;
+    engine.DontDestroyOnLoad(services);
+    services->SetActive(true);
+  }
   if (!engine.FindObjectOfType<EventSystem>()) {
     GameObject* events = engine.CreateObject("EventSystem");
     events->AddComponent<EventSystem>();

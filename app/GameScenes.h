@@ -11,6 +11,8 @@ class GameScenes {
   // Builds the objects that live for the whole run (audio players); the loading scene does it
   // at start, tests that load "Game" directly call it first.
   static void CreatePersistent(Engine& engine);
+  // Whether the first scene starts the publisher services (the game does; tests mostly not).
+  static inline bool withServices = false;
 };
 
 }  // namespace pelvora

@@ -33,6 +33,7 @@ const char* Options::Usage() {
          "  --screenshot-every S DIR  write a numbered PNG every S seconds of game time\n"
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
          "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
+         "  --services URL         one server for the parameter, backend and update addresses (http://host:port)\n"
          "  --trace-commits FILE   append every store commit to FILE, before and after it is durable (trials)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
          "  --version              print the name and version and quit\n"
@@ -64,7 +65,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                                                                   {"--screenshot", &Options::screenshot},
                                                                   {"--font", &Options::font},
                                                                   {"--resources", &Options::resources},
-                                                                  {"--trace-commits", &Options::traceCommits}};
+                                                                  {"--trace-commits", &Options::traceCommits},
+                                                                  {"--services", &Options::services}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });

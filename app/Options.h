@@ -29,6 +29,8 @@ struct Options {
   // Every commit of the store is written to this file before and after it reaches the disk
   // (kill trials read it to know which writes must have survived).
   std::string traceCommits;
+  // Scheme, host and port that replace those of the parameter, backend and update addresses.
+  std::string services;
 
   static constexpr double kMaxSeconds = 1e7;
   static constexpr int kMaxWindowSide = 8192;
