@@ -123,7 +123,8 @@ std::string WriteReason(sqlite3* db, int rc, const std::string& path) {
   if (primary == SQLITE_READONLY) return "the save folder is read-only";
   if (primary == SQLITE_CANTOPEN && !Exists(FolderOf(path))) return "the save folder does not exist";
   if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-    if (sys == ENOSPC || sys == EDQUOT) return "disk full";
+    // A file-size limit is a full disk as far as the save can tell.
+    if (sys == ENOSPC || sys == EDQUOT || sys == EFBIG) return "disk full";
     // SQLite's last system error may come from a later fallback attempt, so the folder is asked.
     if (sys == EACCES || sys == EROFS || sys == EPERM || FolderReadOnly(path)) return "the save folder is read-only";
   }
