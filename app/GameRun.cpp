@@ -8,6 +8,7 @@
 
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
+#include "app/InputScript.h"
 #include "app/Report.h"
 #include "app/SaveFile.h"
 #include "core/GameManager.h"
@@ -100,6 +101,17 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     std::fprintf(stderr, "pelvora: %s\n", error.c_str());
     return 1;
   }
+  // A malformed script or an unwritable recording stops the start, before the store is touched.
+  std::optional<InputScript> script;
+  InputRecorder recorder;
+  if (std::string error; !o.input.empty() && !(script = InputScript::Load(o.input, error))) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
+  if (std::string error; !o.record.empty() && !recorder.Open(o.record, error)) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
   auto store = OpenStore(o);
   if (!store) {
     std::fprintf(stderr, "pelvora: the saved progress at %s cannot be opened; nothing was changed.\n",
@@ -163,6 +175,8 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
       wallLast = target;
     }
     if (o.seconds) dt = std::min(dt, *o.seconds - elapsed);
+    if (script) script->Feed(elapsed, engine.input(), engine.screenHeight());
+    if (!o.record.empty()) recorder.Observe(elapsed, engine.input(), engine.screenHeight());
     engine.Step(dt);
     elapsed += dt;
     if (!checkedStart && engine.activeScene() && engine.activeScene()->name() == "Game") {
@@ -189,6 +203,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   if (backend && !o.screenshot.empty()) {
     if (!backend->SavePng(engine, o.screenshot)) std::fprintf(stderr, "pelvora: cannot write %s\n", o.screenshot.c_str());
   }
+  recorder.Close(elapsed);
   engine.Quit();
   if (o.report) std::fprintf(stdout, "%s\n", Report::ProgressLine(engine).c_str());
   return 0;

@@ -33,6 +33,8 @@ const char* Options::Usage() {
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
          "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
+         "  --input FILE           play the pointer and key actions of FILE at their game times\n"
+         "  --record FILE          write the player's pointer and key actions to FILE, in the --input form\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
@@ -61,7 +63,9 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                                                                   {"--lang", &Options::lang},
                                                                   {"--screenshot", &Options::screenshot},
                                                                   {"--font", &Options::font},
-                                                                  {"--resources", &Options::resources}};
+                                                                  {"--resources", &Options::resources},
+                                                                  {"--input", &Options::input},
+                                                                  {"--record", &Options::record}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });

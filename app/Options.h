@@ -26,6 +26,9 @@ struct Options {
   std::string screenshotDir;
   std::string resources;
   std::string font;
+  // Pointer and key actions to play at given game times, and where to record the player's.
+  std::string input;
+  std::string record;
 
   // Nothing, with `error` set, when the line cannot be understood.
   static std::optional<Options> Parse(const std::vector<std::string>& args, std::string& error);
