@@ -52,13 +52,17 @@ void FingerTouch::ClampCamera() {
 void FingerTouch::Drag(Vec2 d) {
   Camera* cam = mainCamera.Get();
   if (!cam) return;
+  // A pixel or more in any direction is a drag, in one frame or added up since the finger went
+  // down (a slow finger moves less than a pixel a frame); its release is no tap. The finger's own
+  // movement counts, also where a bound holds the view.
+  gestureMove_ = gestureMove_ + d;
+  auto pixel = [](Vec2 v) { return std::fabs(v.x) >= 1 || std::fabs(v.y) >= 1; };
+  if (pixel(d) || pixel(gestureMove_)) GameManager::ScreenIsMove = true;
   Rect b = PositionBounds();
   Vec3 p = cam->transform().position();
   // Past a bound, movement further out stops.
   if ((p.x < b.x && d.x > 0) || (p.x > b.x + b.width && d.x < 0)) d.x = 0;
   if ((p.y < b.y && d.y > 0) || (p.y > b.y + b.height && d.y < 0)) d.y = 0;
-  // A pixel or more in any direction is a drag; its release is no tap.
-  if (std::fabs(d.x) >= 1 || std::fabs(d.y) >= 1) GameManager::ScreenIsMove = true;
   float s = cam->orthographicSize;
   cam->transform().SetPosition(p + Vec3{-dragSpeed * d.x * s, -dragSpeed * d.y * s, 0});
   // A fast flick could carry it past a bound within one frame.
@@ -70,6 +74,7 @@ void FingerTouch::Update() {
   Vec2 pointer = input.mousePosition();
   Vec2 last = lastPointer_;
   lastPointer_ = pointer;
+  if (input.GetMouseButtonDown(0)) gestureMove_ = {};
   if (TutorialFlags::isTutorial) return;
   Vec2 d, at;
   if (input.touchCount() == 1) {

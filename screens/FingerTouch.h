@@ -33,7 +33,8 @@ class FingerTouch : public Component {
   // range would be empty (the view is larger than the bounds) it is the centre alone.
   Rect PositionBounds() const;
   // One frame's finger movement of `d` screen pixels: stops at the bounds, marks the gesture
-  // as a drag when it moved at least a pixel either way, moves the camera and keeps it inside.
+  // as a drag once it has moved at least a pixel either way, moves the camera and keeps it
+  // inside.
   void Drag(Vec2 d);
   // Puts the camera back inside its bounds (after the screen changed shape, say).
   void ClampCamera();
@@ -47,6 +48,7 @@ class FingerTouch : public Component {
 
  private:
   Vec2 lastPointer_;
+  Vec2 gestureMove_;  // since the finger went down
 };
 
 }  // namespace pelvora
