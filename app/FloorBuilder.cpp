@@ -144,14 +144,23 @@ class Parts {
     o->SetLayer(kButtonLayer);
     o->AddComponent<BoxCollider2D>()->size = size;
     auto* button = o->AddComponent<ButtonManager>();
-    button->AddListener(std::move(onClick));
     button->floorNum = tap.floorNum;
     button->sound = tap.sound;
     if (tap.visual) {
       button->visual = tap.visual;
     } else {
-      button->Click = TapRing(o);
+      // The ring opens where the finger was (it runs before the action).
+      GameObject* ring = TapRing(o);
+      button->Click = ring;
+      button->AddListener([ring = Ref<GameObject>(ring)] {
+        Camera* cam = Camera::main();
+        GameObject* r = ring.Get();
+        if (!cam || !r) return;
+        Vec3 at = cam->ScreenToWorldPoint(r->engine().input().mousePosition());
+        r->transform().SetPosition({at.x, at.y, r->transform().position().z});
+      });
     }
+    button->AddListener(std::move(onClick));
     o->SetActive(true);
     return o;
   }
@@ -615,11 +624,16 @@ void BuildNotice(Parts& p) {
     if (NoticeBox* b = notice.Get()) b->Hide();
   });
   close->SetActive(true);
+  // The word beside the control, on the header.
   GameObject* closeLabel = e.CreateObject("label", close);
-  Element(closeLabel, {0, -n.close.size.y * 0.75f, 0}, {n.close.size.x * 2, n.text.size});
+  RectTransform* labelRect =
+      Element(closeLabel, {-n.close.size.x * 0.6f, 0, 0}, {n.close.size.x * 2.4f, n.close.size.y});
+  labelRect->pivot = {1, 0.5f};
   auto* closeText = closeLabel->AddComponent<Text>();
-  closeText->fontSize = n.text.size * 0.7f;
-  closeText->color = n.text.color;
+  closeText->fontSize = n.text.size * 0.75f;
+  closeText->alignment = TextAnchor::MiddleRight;
+  closeText->wrap = false;
+  closeText->outline = p.L.textOutline;
   closeLabel->AddComponent<XLocalize>()->Key = n.closeKey;
   layer->SetActive(true);
 }

@@ -52,7 +52,8 @@ std::optional<InputScript::Action> ParseLine(std::string_view line, std::string&
   int kinds = static_cast<int>(j.contains("tap")) + static_cast<int>(j.contains("drag")) +
               static_cast<int>(j.contains("key"));
   if (kinds != 1) {
-    reason = kinds == 0 ? "expected one of \"tap\", \"drag\" or \"key\"" : "only one of \"tap\", \"drag\" or \"key\" a line";
+    reason = kinds == 0 ? "expected one of \"tap\", \"drag\" or \"key\""
+                        : "only one of \"tap\", \"drag\" or \"key\" a line";
     return std::nullopt;
   }
   if (j.contains("duration") && !j.contains("drag")) {
