@@ -7,12 +7,13 @@
 
 #include "app/SceneLayout.h"
 #include "core/GameManager.h"
-#include "core/WorldButton.h"
+#include "core/SourceBase.h"
 #include "floor/Boss.h"
 #include "floor/CommodityItem.h"
 #include "floor/FlyingCat.h"
 #include "floor/Guest.h"
 #include "floor/MapManager.h"
+#include "floor/PathMoverData.h"
 #include "floor/RewardEffects.h"
 #include "floor/Starff.h"
 #include "floor/Workbench.h"
@@ -22,10 +23,21 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tween.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/ButtonManager.h"
+#include "screens/CameraFraming.h"
+#include "screens/FingerTouch.h"
+#include "screens/NoticeBox.h"
+#include "screens/TestImageCustomCollideerRect.h"
+#include "screens/VibrationController.h"
+#include "screens/XGradient.h"
+#include "screens/XLocalize.h"
 
 namespace pelvora {
 namespace {
@@ -64,6 +76,14 @@ constexpr char kTreasury[] = "Treasury";
 constexpr std::array<const char*, 14> kControllers = {
     ctrl::kBelt, ctrl::kBoss,      ctrl::kBurst, ctrl::kConveyor, ctrl::kCounter,  ctrl::kCourier, ctrl::kGuest,
     ctrl::kHint, ctrl::kMakeTable, ctrl::kPig,   ctrl::kPopup,    ctrl::kSecurity, ctrl::kStarff,  ctrl::kTreasury};
+
+// How a world button answers a tap: the picture that sinks and punches (none: the tap ring
+// shows), the counter it belongs to, its sound (empty when the action sounds itself).
+struct Tap {
+  GameObject* visual = nullptr;
+  int floorNum = -1;
+  const char* sound = "btnClick";
+};
 
 // Makes the floor's objects from the layout's parts.
 class Parts {
@@ -117,13 +137,41 @@ class Parts {
     return t;
   }
 
-  GameObject* Button(GameObject* parent, const std::string& name, Vec3 pos, Vec2 size, std::function<void()> onClick) {
+  GameObject* Button(GameObject* parent, const std::string& name, Vec3 pos, Vec2 size, std::function<void()> onClick,
+                     const Tap& tap = {}) {
     GameObject* o = Node(parent, name, pos, false);
     o->SetTag("ButtonManager");
     o->SetLayer(kButtonLayer);
     o->AddComponent<BoxCollider2D>()->size = size;
-    o->AddComponent<WorldButton>()->AddListener(std::move(onClick));
+    auto* button = o->AddComponent<ButtonManager>();
+    button->floorNum = tap.floorNum;
+    button->sound = tap.sound;
+    if (tap.visual) {
+      button->visual = tap.visual;
+    } else {
+      // The ring opens where the finger was (it runs before the action).
+      GameObject* ring = TapRing(o);
+      button->Click = ring;
+      button->AddListener([ring = Ref<GameObject>(ring)] {
+        Camera* cam = Camera::main();
+        GameObject* r = ring.Get();
+        if (!cam || !r) return;
+        Vec3 at = cam->ScreenToWorldPoint(r->engine().input().mousePosition());
+        r->transform().SetPosition({at.x, at.y, r->transform().position().z});
+      });
+    }
+    button->AddListener(std::move(onClick));
     o->SetActive(true);
+    return o;
+  }
+
+  // A ring that opens and fades where the finger was: the tap look of buttons drawn by the floor
+  // art rather than by a picture of their own.
+  GameObject* TapRing(GameObject* parent) {
+    const L::Sprite& ring = L.effects.tapRing;
+    GameObject* o = Sprite(parent, "Click", ring.sprite, {}, ring.size, kEffects, 20, false);
+    Tween::Scale(*o, {0.5f, 0.5f, 1}, {1.3f, 1.3f, 1}, 0.45f)->ease = Ease::OutQuad;
+    Tween::Alpha(*o, 0.95f, 0, 0.45f)->ease = Ease::InQuad;
     return o;
   }
 
@@ -196,7 +244,7 @@ void CounterControls(Parts& p, Workbench* w, GameObject* open) {
   GameObject* signObj = p.Sprite(open, "signFrame", c.sign, kFurniture, 5);
   GameObject* kindIcon = p.Sprite(signObj, "kind", c.signIcon, {}, c.sign.size * c.signIconScale, kFurniture, 6);
   w->spriteRenderer = kindIcon->GetComponent<SpriteRenderer>();
-  p.Button(signObj, "signButton", {}, c.sign.size, [w] { w->ClickWorkbenchSprite(); });
+  p.Button(signObj, "signButton", {}, c.sign.size, [w] { w->ClickWorkbenchSprite(); }, {signObj, w->id});
 
   GameObject* badge = p.Sprite(open, "upgradeSign", c.upgrade, kFurniture, 5);
   w->upgradeRender = badge->GetComponent<SpriteRenderer>();
@@ -204,7 +252,7 @@ void CounterControls(Parts& p, Workbench* w, GameObject* open) {
   w->CantUpgrade = c.upgrade.sprite;
   GameObject* glowHolder = p.Node(badge, "glow");
   p.Sprite(glowHolder, "spark", c.upgradeSpark, kFurniture, 6, false);
-  p.Button(badge, "upgradeButton", {}, c.upgrade.tap, [w] { w->OnUpgrade(); });
+  p.Button(badge, "upgradeButton", {}, c.upgrade.tap, [w] { w->OnUpgrade(); }, {badge, w->id});
   w->UpPromat = p.Hints(open, c.hints);
   w->text = p.Label(open, "levelText", c.levelText);
 }
@@ -232,7 +280,8 @@ void CounterTakings(Parts& p, Workbench* w, GameObject* open) {
 void CounterFloorAndCover(Parts& p, Workbench* w, GameObject* root) {
   const L::CounterParts& c = p.L.counterParts;
   GameObject* carpetObj = p.Sprite(root, "carpet", c.carpet, kBackground, 2);
-  p.Button(carpetObj, "carpetButton", {}, c.carpet.size, [w] { w->quickenEnd(); });
+  // The quicken tap plays its own click.
+  p.Button(carpetObj, "carpetButton", {}, c.carpet.size, [w] { w->quickenEnd(); }, {carpetObj, w->id, ""});
 
   GameObject* lockedObj = p.Node(root, "Locked", {}, true);
   p.Sprite(lockedObj, "cover", c.locked, kFurniture, 0);
@@ -241,7 +290,7 @@ void CounterFloorAndCover(Parts& p, Workbench* w, GameObject* root) {
   w->canClick = c.unlock.ready;
   w->cantClick = c.unlock.sprite;
   w->unclockText = p.Label(unlockObj, "price", c.unlockPrice);
-  p.Button(unlockObj, "unlockTap", {}, c.unlock.tap, [w] { w->OnUnclock(); });
+  p.Button(unlockObj, "unlockTap", {}, c.unlock.tap, [w] { w->OnUnclock(); }, {unlockObj});
   w->dontUnclockObj = lockedObj;
 }
 
@@ -358,7 +407,7 @@ void BuildKindItem(Parts& p, GameObject& root) {
   item->canBuySprite = k.buy.ready;
   item->cantBuy = k.buy.sprite;
   item->txt_BuyCoin = p.Label(unlocked, "price", k.price);
-  p.Button(buy, "buyTap", {}, k.buy.tap, [item] { item->UpgradeCommodity(); });
+  p.Button(buy, "buyTap", {}, k.buy.tap, [item] { item->UpgradeCommodity(); }, {buy});
   GameObject* timer = p.Node(unlocked, "TimeBtn", k.timer.offset, false);
   L::Label time = k.timer;
   time.offset = {};
@@ -369,7 +418,7 @@ void BuildKindItem(Parts& p, GameObject& root) {
   item->canUnclockSprite = k.unlock.ready;
   item->cantUnclockBuy = k.unlock.sprite;
   item->txt_UnclockCoin = p.Label(unlock, "price", k.unlockPrice);
-  p.Button(unlock, "unlockTap", {}, k.unlock.tap, [item] { item->UnclockCommodity(); });
+  p.Button(unlock, "unlockTap", {}, k.unlock.tap, [item] { item->UnclockCommodity(); }, {unlock});
 }
 
 void BuildTreasury(Parts& p, MapManager* map, GameObject* floorRoot) {
@@ -383,6 +432,8 @@ void BuildTreasury(Parts& p, MapManager* map, GameObject* floorRoot) {
   map->TreasuryUp = p.Hints(treasuryObj, tr.hints);
   treasuryObj->SetActive(true);
   map->starff_Treasury = treasury;
+  p.Button(floorRoot, "TreasuryButton", tr.body.offset, tr.buttonSize, Controller(&GameManager::ClickTreasury),
+           {treasuryObj});
 }
 
 void BuildBoss(Parts& p, MapManager* map, GameObject* floorRoot) {
@@ -429,7 +480,7 @@ void BuildSecurity(Parts& p, MapManager* map, GameObject* floorRoot) {
   security->ani = Parts::Animate(secVisual, ctrl::kSecurity);
   map->SecurityLevelText = p.Label(secObj, "level", s.levelText);
   map->SecurityUp = p.Hints(secObj, s.hints);
-  p.Button(secObj, "button", {}, s.body.size, Controller(&GameManager::ClickSucurity));
+  p.Button(secObj, "button", {}, s.body.size, Controller(&GameManager::ClickSucurity), {secVisual});
   BuildCountdown(p, map, secObj);
   secObj->SetActive(true);
   map->starff_Security = security;
@@ -441,7 +492,8 @@ void BuildCourierStand(Parts& p, MapManager* map, GameObject* floorRoot) {
   map->FlyingMoveTarget = c.points;
   map->flyCatCreatePosition = c.create;
   map->starffParent = p.Node(floorRoot, "Couriers");
-  GameObject* tap = p.Button(floorRoot, "CourierButton", c.button, c.buttonSize, Controller(&GameManager::ClickFlying));
+  GameObject* tap =
+      p.Button(floorRoot, "CourierButton", c.button, c.buttonSize, Controller(&GameManager::ClickFlying));
   map->FlyingCatLevelText = p.Label(tap, "level", c.levelText);
   map->FlyingCatUp = p.Hints(tap, c.hints);
 }
@@ -476,6 +528,114 @@ void BuildAuraAndSpawner(Parts& p, MapManager* map, GameObject* floorRoot) {
   for (const L::Look& look : p.L.looks) pool->looks.push_back(look.name);
   p.Button(floorRoot, "Door", p.L.door, p.L.doorSize, [pool] { pool->GenerateGuest(); });
   spawner->SetActive(true);
+}
+
+// The first view for the screen's shape, the camera drag within its bounds, and the vibration
+// switch the world buttons use.
+void BuildTouch(Parts& p) {
+  const L::CameraView& c = p.L.camera;
+  GameObject* touch = p.Node(nullptr, "FingerTouch", {}, false);
+  auto* framing = touch->AddComponent<CameraFraming>();
+  framing->positions = c.positions;
+  framing->minSize = c.minSize;
+  framing->show = c.show;
+  auto* drag = touch->AddComponent<FingerTouch>();
+  drag->bounds = c.drag;
+  drag->boundsCentre = c.dragCentre;
+  touch->SetActive(true);
+  p.Node(nullptr, "VibrationController")->AddComponent<VibrationController>();
+}
+
+// Decorations: pictures with an optional label in the player's language, moved as their data
+// says.
+bool BuildDecor(Parts& p, std::string& error) {
+  GameObject* root = p.Node(nullptr, "Decor");
+  for (const L::Decor& d : p.L.decor) {
+    GameObject* o = p.Sprite(root, d.name, d.sprite, kFurniture, d.order, false);
+    if (!d.labelKey.empty()) {
+      // The label wraps inside the picture's middle, whatever the language's length.
+      Text* label = p.Label(o, "label", d.label);
+      label->wrap = true;
+      label->gameObject().AddComponent<RectTransform>()->sizeDelta = {d.sprite.size.x * 0.8f, d.sprite.size.y * 0.6f};
+      label->gameObject().AddComponent<XLocalize>()->Key = d.labelKey;
+    }
+    if (!d.move.is_null() && !PathMoverData::Apply(*o, d.move, error)) {
+      error = std::string(SceneLayout::kFileName) + ": decor: " + error;
+      return false;
+    }
+    o->SetActive(true);
+  }
+  return true;
+}
+
+// A user-interface element at `offset` of its parent's centre.
+RectTransform* Element(GameObject* o, Vec3 offset, Vec2 size) {
+  auto* rt = o->AddComponent<RectTransform>();
+  rt->anchoredPosition = offset.xy();
+  rt->sizeDelta = size;
+  return rt;
+}
+
+// The tutorial layer's notice box: a titled message with a round close control.
+void BuildNotice(Parts& p) {
+  const L::Notice& n = p.L.notice;
+  Engine& e = p.e;
+  GameObject* layer = e.CreateObject("Tutorial", nullptr, false);
+  auto* canvas = layer->AddComponent<Canvas>();
+  canvas->sortingOrder = NoticeBox::kLayerOrder;
+  layer->AddComponent<RectTransform>();
+  layer->AddComponent<GraphicRaycaster>();
+  auto* notice = layer->AddComponent<NoticeBox>();
+  notice->canvas = canvas;
+
+  GameObject* box = e.CreateObject("promat", layer, false);
+  Element(box, n.box.offset, n.box.size);
+  box->AddComponent<Image>()->sprite = n.box.sprite;
+  notice->promat = box;
+
+  GameObject* title = e.CreateObject("title", box);
+  Element(title, n.title.offset, {n.box.size.x, n.title.size * 1.4f});
+  auto* titleText = title->AddComponent<Text>();
+  titleText->fontSize = n.title.size;
+  titleText->bold = true;
+  titleText->color = n.title.color;
+  titleText->outline = p.L.textOutline;
+  title->AddComponent<XLocalize>()->Key = n.titleKey;
+  auto* gradient = title->AddComponent<XGradient>();
+  gradient->topColor = n.titleTop;
+  gradient->bottomColor = n.titleBottom;
+
+  GameObject* message = e.CreateObject("txt_promat", box);
+  Element(message, n.text.offset, {n.box.size.x * 0.9f, n.box.size.y * 0.55f});
+  auto* text = message->AddComponent<Text>();
+  text->fontSize = n.text.size;
+  text->color = n.text.color;
+  notice->txt_promat = text;
+
+  GameObject* close = e.CreateObject("close", box, false);
+  Element(close, n.close.offset, n.close.size);
+  close->AddComponent<TestImageCustomCollideerRect>()->sprite = n.close.sprite;
+  // The round control takes taps inside its circle only; the area stays out of the world.
+  auto* circle = close->AddComponent<CircleCollider2D>();
+  circle->radius = n.closeRadius;
+  circle->SetEnabled(false);
+  close->AddComponent<Button>()->AddListener([notice = Ref<NoticeBox>(notice)] {
+    SourceBase::Play("ClosePanel");
+    if (NoticeBox* b = notice.Get()) b->Hide();
+  });
+  close->SetActive(true);
+  // The word beside the control, on the header.
+  GameObject* closeLabel = e.CreateObject("label", close);
+  RectTransform* labelRect =
+      Element(closeLabel, {-n.close.size.x * 0.6f, 0, 0}, {n.close.size.x * 2.4f, n.close.size.y});
+  labelRect->pivot = {1, 0.5f};
+  auto* closeText = closeLabel->AddComponent<Text>();
+  closeText->fontSize = n.text.size * 0.75f;
+  closeText->alignment = TextAnchor::MiddleRight;
+  closeText->wrap = false;
+  closeText->outline = p.L.textOutline;
+  closeLabel->AddComponent<XLocalize>()->Key = n.closeKey;
+  layer->SetActive(true);
 }
 
 MapManager* BuildMap(Parts& p) {
@@ -543,23 +703,21 @@ bool FloorBuilder::Build(Engine& e, std::string& error) {
   e.physics().SetLayerContacts(kButtonLayer, false);
   e.physics().SetLayerPairContacts(kSensorLayer, kSensorLayer, false);
   e.physics().SetLayerPairContacts(kSensorLayer, kQueueAreaLayer, false);
-  if (Camera* cam = Camera::main()) {
-    cam->transform().SetLocalPosition(layout->cameraPosition);
-    cam->orthographicSize = layout->cameraSize;
-  }
+  BuildTouch(p);
+  p.Sprite(nullptr, "Backdrop", layout->backdrop, kBackground, -1);
   p.Sprite(nullptr, "Floor", layout->floor, kBackground, 0);
   MapManager* map = BuildMap(p);
   GameObject* floorRoot = p.Node(nullptr, "Shop");
   for (const L::Counter& c : layout->counters) BuildCounter(p, map, floorRoot, c);
   BuildTreasury(p, map, floorRoot);
   BuildBoss(p, map, floorRoot);
-  p.Button(floorRoot, "TreasuryButton", layout->treasury.body.offset, layout->treasury.buttonSize,
-           Controller(&GameManager::ClickTreasury));
   BuildSecurity(p, map, floorRoot);
   BuildCourierStand(p, map, floorRoot);
   BuildConveyor(p, map, floorRoot);
   map->CommodityBoard = p.Node(floorRoot, "CommodityBoard");
   BuildAuraAndSpawner(p, map, floorRoot);
+  if (!BuildDecor(p, error)) return false;
+  BuildNotice(p);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/CommitTrace.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
+#include "app/InputScript.h"
 #include "app/Report.h"
 #include "app/SaveFile.h"
 #include "core/GameManager.h"
@@ -191,6 +192,17 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     std::fprintf(stderr, "pelvora: %s\n", error.c_str());
     return 1;
   }
+  // A malformed script or an unwritable recording stops the start, before the store is touched.
+  std::optional<InputScript> script;
+  InputRecorder recorder;
+  if (std::string error; !o.input.empty() && !(script = InputScript::Load(o.input, error))) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
+  if (std::string error; !o.record.empty() && !recorder.Open(o.record, error)) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
   auto opened = OpenStore(o);
   if (!opened) return 1;
   std::shared_ptr<SqliteStore> store = opened->store;
@@ -259,6 +271,8 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
       wallLast = target;
     }
     if (o.seconds) dt = std::min(dt, *o.seconds - elapsed);
+    if (script) script->Feed(elapsed, engine.input(), engine.screenHeight());
+    if (!o.record.empty()) recorder.Observe(elapsed, engine.input(), engine.screenHeight());
     engine.Step(dt);
     elapsed += dt;
     if (!checkedStart && engine.activeScene() && engine.activeScene()->name() == "Game") {
@@ -286,6 +300,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   if (backend && !o.screenshot.empty()) {
     if (!backend->SavePng(engine, o.screenshot)) std::fprintf(stderr, "pelvora: cannot write %s\n", o.screenshot.c_str());
   }
+  recorder.Close(elapsed);
   engine.Quit();
   store->Flush();
   if (store->WriteError().empty()) store->Backup();

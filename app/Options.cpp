@@ -36,6 +36,8 @@ const char* Options::Usage() {
          "  --services URL         one server for the parameter, backend and update addresses (http://host:port)\n"
          "  --trace-commits FILE   append every store commit to FILE, before and after it is durable (trials)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
+         "  --input FILE           play the pointer and key actions of FILE at their game times\n"
+         "  --record FILE          write the player's pointer and key actions to FILE, in the --input form\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
@@ -66,7 +68,9 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                                                                   {"--font", &Options::font},
                                                                   {"--resources", &Options::resources},
                                                                   {"--trace-commits", &Options::traceCommits},
-                                                                  {"--services", &Options::services}};
+                                                                  {"--services", &Options::services},
+                                                                  {"--input", &Options::input},
+                                                                  {"--record", &Options::record}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });

@@ -31,6 +31,9 @@ struct Options {
   std::string traceCommits;
   // Scheme, host and port that replace those of the parameter, backend and update addresses.
   std::string services;
+  // Pointer and key actions to play at given game times, and where to record the player's.
+  std::string input;
+  std::string record;
 
   static constexpr double kMaxSeconds = 1e7;
   static constexpr int kMaxWindowSide = 8192;

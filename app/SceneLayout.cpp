@@ -5,6 +5,8 @@
 #include <set>
 
 #include "core/IceCreamType.h"
+#include "floor/PathMoverData.h"
+#include "platform/Engine.h"
 #include "platform/JsonReader.h"
 #include "platform/Resources.h"
 
@@ -13,6 +15,19 @@ namespace {
 
 using Value = JsonReader::Value;
 using L = SceneLayout;
+
+// The shape classes in the order of IPhoneDeviceType.
+constexpr const char* kShapes[] = {"tablet", "phone", "tall"};
+
+// Marks a value and everything inside it as read (its contents are checked elsewhere).
+void ReadAll(const Value& v, const nlohmann::json& raw) {
+  if (raw.is_object()) {
+    for (const auto& [key, member] : v.Members()) ReadAll(member, raw[key]);
+  } else if (raw.is_array()) {
+    std::vector<Value> elements = v.Elements();
+    for (size_t i = 0; i < elements.size(); ++i) ReadAll(elements[i], raw[i]);
+  }
+}
 
 // Reads the layout's parts; pictures and colour names are resolved as they are read, so a fault
 // names the field that holds them.
@@ -257,6 +272,64 @@ class LayoutParser {
     }
   }
 
+  void Camera(const Value& cam) {
+    L::CameraView& c = out_.camera;
+    c.minSize = cam["orthographicSize"].Float();
+    if (c.minSize <= 0) cam["orthographicSize"].Fail("must be above 0");
+    Value show = cam["show"], drag = cam["drag"];
+    for (size_t i = 0; i < 3; ++i) {
+      c.positions[i] = cam["positions"][kShapes[i]].Vector3();
+      c.drag[i] = Size(drag[kShapes[i]]);
+    }
+    Vec2 from = show["from"].Vector2(), to = show["to"].Vector2();
+    if (to.x <= from.x || to.y <= from.y) show["to"].Fail("must lie to the right of and above \"from\"");
+    c.show = {from.x, from.y, to.x - from.x, to.y - from.y};
+    c.dragCentre = drag["centre"].Vector2();
+  }
+
+  void Notice(const Value& n) {
+    L::Notice& box = out_.notice;
+    box.box = Sprite(n["box"]);
+    box.text = Label(n["text"]);
+    box.title = Label(n["title"]);
+    box.titleKey = n["title"]["key"].String();
+    box.titleTop = Colour(n["title"]["top"]);
+    box.titleBottom = Colour(n["title"]["bottom"]);
+    box.close = Sprite(n["close"]);
+    box.closeKey = n["close"]["key"].String();
+    box.closeRadius = n["close"]["radius"].Float();
+    if (box.closeRadius <= 0) n["close"]["radius"].Fail("must be above 0");
+  }
+
+  // Each decoration's movers are tried on a scratch object, so broken mover data stops the
+  // start like any other field.
+  void Decor(const Value& list, const nlohmann::json* raw) {
+    if (!list.present()) return;
+    std::set<std::string> names;
+    std::vector<Value> entries = list.Elements();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Value& e = entries[i];
+      L::Decor d;
+      d.name = e["name"].String();
+      if (!d.name.empty() && !names.insert(d.name).second) e["name"].Fail("\"" + d.name + "\" is used twice");
+      d.sprite = Sprite(e, "position");
+      d.order = e["order"].Int(0);
+      if (e["label"].present()) {
+        d.labelKey = e["label"]["key"].String();
+        d.label = Label(e["label"]);
+      }
+      Value move = e["move"];
+      if (move.present() && raw && raw->is_array() && i < raw->size() && (*raw)[i].contains("move")) {
+        d.move = (*raw)[i]["move"];
+        ReadAll(move, d.move);
+        Engine scratch;
+        GameObject* probe = scratch.CreateObject(d.name, nullptr, false);
+        if (std::string problem; !PathMoverData::Apply(*probe, d.move, problem)) move.Fail(problem);
+      }
+      out_.decor.push_back(std::move(d));
+    }
+  }
+
   void Extras(const Value& root) {
     Value pig = root["pig"], fx = root["effects"];
     out_.pig = {pig["position"].Vector3(), Size(pig["body"]), Drawn(pig)};
@@ -267,6 +340,7 @@ class LayoutParser {
     e.spark = Drawn(fx["spark"]);
     e.doubleAura = Drawn(fx["doubleAura"]);
     e.doubleAuraColor = Colour(fx["doubleAura"]["color"]);
+    e.tapRing = Drawn(fx["tapRing"]);
   }
 
  private:
@@ -300,10 +374,9 @@ std::optional<SceneLayout> SceneLayout::Parse(std::string_view text, std::string
   LayoutParser p(out);
   p.Palette(root["colors"]);
   p.HintStyle(root["upgradeHints"]);
-  out.cameraPosition = root["camera"]["position"].Vector3();
-  out.cameraSize = root["camera"]["orthographicSize"].Float();
-  if (out.cameraSize <= 0) root["camera"]["orthographicSize"].Fail("must be above 0");
+  p.Camera(root["camera"]);
   out.floor = p.Sprite(root["floor"], "position");
+  out.backdrop = p.Sprite(root["backdrop"], "position");
   out.queueFront = root["queue"]["GuestNum1"].Float();
   out.queueSpacing = root["queue"]["GuestNUm2"].Float();
   p.Counters(root["counters"], root["counterParts"]);
@@ -318,6 +391,13 @@ std::optional<SceneLayout> SceneLayout::Parse(std::string_view text, std::string
   p.KindBoard(root["kindBoard"]);
   p.Guests(root["guest"], root["looks"]);
   p.Extras(root);
+  p.Notice(root["notice"]);
+  {
+    // The movers' data goes to their loader as it stands.
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json* decor = doc.is_object() && doc.contains("decor") ? &doc["decor"] : nullptr;
+    p.Decor(root["decor"], decor);
+  }
   if (!reader.CheckAllRead()) {
     error = std::string(fileName) + ": " + reader.error();
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Math.h"
 
 namespace pelvora {
@@ -162,19 +164,47 @@ struct SceneLayout {
     Vec2 body;
     Sprite sprite;
   };
+  // The first view and the drag, per screen shape class (tablet, phone, tall phone).
+  struct CameraView {
+    float minSize = 8;  // the least orthographic size
+    std::array<Vec3, 3> positions;
+    Rect show;  // what the first view shows from its start position
+    Vec2 dragCentre;
+    std::array<Vec2, 3> drag;  // the drag bounds' width and height
+  };
+  // The notice box of the tutorial layer, in canvas units of a 1280 x 720 screen.
+  struct Notice {
+    Sprite box, close;  // the close control's offset is from the box's centre
+    Label text;
+    Label title;
+    std::string titleKey, closeKey;
+    Color titleTop, titleBottom;  // the title's gradient
+    float closeRadius = 0;  // the close control answers taps inside this circle
+  };
+  // A decorative object: a picture, an optional label that follows the language, and the
+  // movers PathMoverData reads ("path", "bob").
+  struct Decor {
+    std::string name;
+    Sprite sprite;  // offset: the position in the world
+    int order = 0;
+    std::string labelKey;
+    Label label;
+    nlohmann::json move;
+  };
   struct Effects {
     Label moneyPopup;
     Burst moneyBurst, goldBurst;
     Sprite spark;
     Sprite doubleAura;  // lies on the floor, at its position
     Color doubleAuraColor;
+    Sprite tapRing;  // the tap look of buttons without a picture of their own
   };
 
   Color textOutline;
   HintStyle hints;
-  Vec3 cameraPosition;
-  float cameraSize = 8;
+  CameraView camera;
   Sprite floor;  // offset: the floor's position
+  Sprite backdrop;  // behind the floor, where a view reaches past it; offset: its position
   float queueFront = 0, queueSpacing = 0;
   std::vector<Counter> counters;
   CounterParts counterParts;
@@ -193,6 +223,8 @@ struct SceneLayout {
   std::vector<Look> looks;
   Pig pig;
   Effects effects;
+  Notice notice;
+  std::vector<Decor> decor;
 
   // Every picture the layout names, each once, in reading order (each found under resources/art).
   std::vector<std::string> pictures;

@@ -1,9 +1,19 @@
 #include "core/AudioPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 
 namespace pelvora {
+namespace {
+
+// A stored or asked volume outside 0..1 is taken as the nearest end; one that is not a number
+// at all as full volume, the default.
+float ClampVolume(float v) { return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
 
 void AudioPlayer::SetUp() {
   engine().DontDestroyOnLoad(&gameObject());
@@ -17,14 +27,14 @@ void AudioPlayer::SetUp() {
 }
 
 float AudioPlayer::Volume() {
-  _Volume = engine().store().GetFloat(volumeKey_, 1);
+  _Volume = ClampVolume(engine().store().GetFloat(volumeKey_, 1));
   Apply();
   return _Volume;
 }
 
 void AudioPlayer::SetVolume(float v) {
-  _Volume = v;
-  engine().store().SetFloat(volumeKey_, v);
+  _Volume = ClampVolume(v);
+  engine().store().SetFloat(volumeKey_, _Volume);
   Apply();
 }
 
@@ -40,10 +50,15 @@ void AudioPlayer::SetIsMute(bool mute) {
   Apply();
 }
 
+void AudioPlayer::SetVideoMute(bool mute) {
+  videoMute_ = mute;
+  Apply();
+}
+
 void AudioPlayer::Apply() {
   if (!audioSource_) return;
   audioSource_->volume = _Volume;
-  audioSource_->mute = _isMute;
+  audioSource_->mute = silenced();
 }
 
 }  // namespace pelvora

@@ -86,8 +86,20 @@ void GameManager::ClickOfflineReward() {
 }
 
 void GameManager::SetSoundMute(bool isMute) {
-  if (MusicBase::instance) MusicBase::instance->SetIsMute(isMute);
-  if (SourceBase::instance) SourceBase::instance->SetIsMute(isMute);
+  // Videos mute on a layer of their own: a player who muted the game in the settings stays
+  // muted after the video.
+  if (MusicBase::instance) MusicBase::instance->SetVideoMute(isMute);
+  if (SourceBase::instance) SourceBase::instance->SetVideoMute(isMute);
+}
+
+bool GameManager::AnyPanelOpen() const {
+  for (const Ref<GameObject>* panel : {&panel_UpgradeTreasury, &panel_CashTruckUpgrade, &panel_WorkbenchUpgrade,
+                                       &panel_SucurityUpgrade, &panel_CommodityUpgrade, &panel_IceCreamKind,
+                                       &panel_Achievenment, &panel_OfflineReward, &panel_Shop, &panel_UserProtocol,
+                                       &panel_Setting}) {
+    if (GameObject* p = panel->Get(); p && p->activeInHierarchy()) return true;
+  }
+  return false;
 }
 
 bool GameManager::CheckGuiRaycastObjects() const {
@@ -98,15 +110,42 @@ bool GameManager::CheckGuiRaycastObjects() const {
   return !hits.empty();
 }
 
+TapTarget* GameManager::WorldButtonAt(Vec2 pointer) {
+  Camera* cam = Camera::main();
+  if (!cam) return nullptr;
+  Vec3 world = cam->ScreenToWorldPoint(pointer);
+  hit = engine().physics().Raycast(world.xy(), {0, 0}, 100, kWorldButtonMask);
+  if (!hit) return nullptr;
+  GameObject& target = hit.collider->gameObject();
+  if (target.tag() != "ButtonManager") return nullptr;
+  return target.GetComponent<TapTarget>();
+}
+
+void GameManager::EndPress() {
+  TapTarget* button = pressed_.Get();
+  pressed_ = nullptr;
+  if (button) button->OnPress(false);
+}
+
 void GameManager::Update() {
   Input& input = engine().input();
   if (devShortcuts && input.GetKeyDown("T")) StartRoutine("IE_Tutorial", IE_Tutorial());
   Vec2 pointer = input.mousePosition();
   if (input.GetMouseButtonDown(0)) {
+    EndPress();
     ScreenIsMove = false;
-    if (UIHitTest::IsPointerOverUI(pointer)) ScreenIsMove = true;
+    if (UIHitTest::IsPointerOverUI(pointer)) {
+      ScreenIsMove = true;
+    } else if (!CheckGuiRaycastObjects()) {
+      // The button under the finger shows its press at once.
+      pressed_ = WorldButtonAt(pointer);
+      if (TapTarget* button = pressed_.Get()) button->OnPress(true);
+    }
   }
+  // A press that turned into a drag of the view lets go of its button (the drag runs first).
+  if (ScreenIsMove && pressed_) EndPress();
   if (!input.GetMouseButtonUp(0)) return;
+  EndPress();
   if (UIHitTest::IsPointerOverUI(pointer)) {
     ScreenIsMove = false;
     return;

@@ -15,6 +15,7 @@ namespace pelvora {
 
 class GameObject;
 class GraphicRaycaster;
+class TapTarget;
 
 // The game scene's controller: starts the music, prepares the hidden panels, offers the offline
 // reward, sends the flying pig now and then, routes a released tap on the floor to the world
@@ -44,14 +45,23 @@ class GameManager : public Component {
   void ClickUserProtocol();
   void ClickOfflineReward();
   void OnClose(EventInfo* info);
+  // Mutes music and effects for a video, or lifts that mute; the player's own stored mute
+  // flags are left as they are.
   static void SetSoundMute(bool isMute);
   bool CheckGuiRaycastObjects() const;
+  // Whether one of the panels is open.
+  bool AnyPanelOpen() const;
 
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
 
  private:
+  // The world button the pointer went down on, while that press lasts.
+  TapTarget* WorldButtonAt(Vec2 pointer);
+  void EndPress();
+  Ref<TapTarget> pressed_;
+
   Routine GenerateFlyPig();
   Routine IE_Tutorial();
   void Open(Ref<GameObject>& panel, std::optional<EventName> event);

@@ -20,8 +20,8 @@ void MusicBase::PlaySound(std::string_view clip) {
   playing_ = std::string(clip);
   if (!audioSource_) return;
   audioSource_->Stop();
+  // Looping is the source's own setting.
   audioSource_->clip = playing_;
-  audioSource_->loop = true;
   audioSource_->Play();
 }
 

@@ -9,6 +9,10 @@ namespace pelvora {
 class TapTarget : public Component {
  public:
   virtual void OnClick() = 0;
+  // The pointer went down on the button (true), or that press ended (false): released, or
+  // cancelled because the gesture turned into a drag. A release that clicks comes before
+  // OnClick.
+  virtual void OnPress(bool /*pressed*/) {}
 };
 
 }  // namespace pelvora

@@ -257,13 +257,16 @@ TEST_F(ControllerTest, FlyingPigChancesComeAfterAMinuteAndEveryHalfMinute) {
   EXPECT_LT(made, 18);
 }
 
-TEST_F(ControllerTest, VideoMuteSwitchStoresBothFlags) {
+TEST_F(ControllerTest, VideoMuteSwitchSilencesBothPlayersWithoutStoringIt) {
   StartGame();
   GameManager::SetSoundMute(true);
-  EXPECT_EQ(store->GetInt("MusicIsMute"), 1);
-  EXPECT_EQ(store->GetInt("SoundIsMute"), 1);
-  GameManager::SetSoundMute(false);
+  EXPECT_TRUE(MusicBase::instance->silenced());
+  EXPECT_TRUE(SourceBase::instance->silenced());
+  EXPECT_EQ(store->GetInt("MusicIsMute"), 0) << "the player's own choice is not written";
   EXPECT_EQ(store->GetInt("SoundIsMute"), 0);
+  GameManager::SetSoundMute(false);
+  EXPECT_FALSE(MusicBase::instance->silenced());
+  EXPECT_FALSE(SourceBase::instance->silenced());
 }
 
 TEST_F(ControllerTest, ASingleInstanceIsFoundOrMadeOnceAndSurvivesSceneChanges) {
