@@ -1,5 +1,6 @@
 #include "screens/NoticeBox.h"
 
+#include "core/PlayerNotices.h"
 #include "core/TutorialFlags.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -25,6 +26,17 @@ void NoticeBox::showPromat(const std::string& info) {
   if (Canvas* c = canvas.Get()) c->sortingOrder = kOverPanelsOrder;
   if (Text* t = txt_promat.Get()) t->text = info;
   if (GameObject* box = promat.Get()) box->SetActive(true);
+}
+
+void NoticeBox::Update() {
+  if (shown()) return;
+  if (waiting_.empty()) {
+    for (const PlayerNotices::Notice& n : PlayerNotices::Take()) waiting_.push_back(PlayerNotices::Text(n));
+  }
+  if (waiting_.empty()) return;
+  std::string next = std::move(waiting_.front());
+  waiting_.pop_front();
+  showPromat(next);
 }
 
 void NoticeBox::Hide() {

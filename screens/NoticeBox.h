@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "platform/Component.h"
@@ -33,6 +34,12 @@ class NoticeBox : public Component {
 
   void Awake() override;
   void OnDestroy() override;
+  // Shows the messages raised outside the screens (a damaged save, a disk that refuses writes),
+  // one at a time: the next when the player has closed the last.
+  void Update() override;
+
+ private:
+  std::deque<std::string> waiting_;
 };
 
 }  // namespace pelvora

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TouchFixture.h"
+#include "core/PlayerNotices.h"
 #include "core/TutorialFlags.h"
 #include "core/XLocalization.h"
 #include "platform/ui/Canvas.h"
@@ -44,6 +45,26 @@ TEST_F(NoticeTest, ANoticeShownOverAnOpenPanelIsOnTopAndItsCloseControlHidesIt) 
   EXPECT_FALSE(notice().shown());
   EXPECT_EQ(notice().canvas->sortingOrder, NoticeBox::kLayerOrder);
   EXPECT_TRUE(controller().panel_Shop->activeSelf()) << "the tap closed the notice, not the panel under it";
+}
+
+TEST_F(NoticeTest, SaveNoticesRaisedBeforeTheScreensAppearOneAfterTheOtherInThePlayersLanguage) {
+  PlayerNotices::Post(PlayerNotices::kSaveRestored, "progress.damaged-2026-12-23T10-00-00.db");
+  PlayerNotices::Post(PlayerNotices::kSaveFailing, "disk full");
+  engine->Step(1.0 / 60);
+  ASSERT_TRUE(notice().shown());
+  EXPECT_EQ(notice().txt_promat->text,
+            "Your saved progress was damaged. It was moved to progress.damaged-2026-12-23T10-00-00.db and the "
+            "latest backup was restored.");
+  Tap(CloseCentre());
+  engine->Step(1.0 / 60);
+  ASSERT_TRUE(notice().shown()) << "the next notice follows once the first is closed";
+  EXPECT_EQ(notice().txt_promat->text, "Progress cannot be saved: disk full. The game keeps trying.");
+  XLocalization::language("Chinese");
+  PlayerNotices::Post(PlayerNotices::kSaveFailing, "disk full");
+  Tap(CloseCentre());
+  engine->Step(1.0 / 60);
+  EXPECT_EQ(notice().txt_promat->text, "无法保存进度：磁盘已满。游戏会继续尝试保存。");
+  PlayerNotices::Reset();
 }
 
 TEST_F(NoticeTest, TheRoundCloseControlAnswersOnlyInsideItsCircle) {

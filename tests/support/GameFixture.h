@@ -11,6 +11,7 @@
 #include "core/Events.h"
 #include "core/GameManager.h"
 #include "core/MyPlayerManager.h"
+#include "core/PlayerNotices.h"
 #include "core/TutorialFlags.h"
 #include "floor/MapManager.h"
 #include "floor/RewardEffects.h"
@@ -34,6 +35,7 @@ class GameFixture : public ::testing::Test {
 
   // The static hooks and tallies the game offers tests, back to what the game uses by itself.
   static void ResetHooks() {
+    PlayerNotices::Reset();
     MyPlayerManager::onAchievementRefresh = nullptr;
     MyPlayerManager::costShopExp = nullptr;
     MyPlayerManager::devShortcuts = false;
