@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/AutoPlayer.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/Report.h"
@@ -140,6 +141,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
 
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
+  AutoPlayer::enabled = o.autoplay;
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;

@@ -33,6 +33,7 @@ const char* Options::Usage() {
          "  --font FILE            font to draw text with (default: found through fontconfig)\n"
          "  --resources DIR        resources folder (default: the installed one, else the source tree's)\n"
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
+         "  --autoplay             a patient player plays by tapping (headless or in the window)\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
@@ -79,6 +80,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       o.report = true;
     } else if (a == "--dev") {
       o.dev = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--help" || a == "-h") {
       o.command = Command::Help;
     } else if (a == "--version") {

@@ -45,7 +45,7 @@ class UpgradePanel : public PanelLoader {
   void Loading() override;
   void OnEnable() override;
   void SelectUpgradeKind(int tab);
-  void UpdateInfo(EventInfo* info);
+  virtual void UpdateInfo(EventInfo* info);
   void ClickUpgradeBtn();
   void OnClose();
   virtual void UpdateItemInfo() {}

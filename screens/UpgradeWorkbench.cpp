@@ -4,11 +4,13 @@
 
 #include "core/EventManager.h"
 #include "core/Events.h"
+#include "core/GameManager.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/SourceBase.h"
 #include "core/XLocalization.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -38,6 +40,12 @@ void UpgradeWorkbench::TakeRecord(EventInfo* info) {
     typeId = static_cast<IceCreamType>(EventInfo::GetInt(info, "typeId", static_cast<int>(typeId)));
   }
   level = Level();
+}
+
+void UpgradeWorkbench::UpdateInfo(EventInfo* info) {
+  UpgradePanel::UpdateInfo(info);
+  if (!info || !info->eventInteger.count("id") || gameObject().activeSelf()) return;
+  if (auto* gm = engine().FindObjectOfType<GameManager>()) gm->ClickWorkbench();
 }
 
 void UpgradeWorkbench::UpdateItemInfo() {

@@ -27,6 +27,9 @@ class UpgradeWorkbench : public UpgradePanel {
   bool RaiseLevel(int amount) override;
   void AfterPurchase() override { upgradeNumber = 0; }
   void UpdateItemInfo() override;
+  // Takes the counter from the record when there is one; a record comes from the counter's
+  // upgrade sign, and then the panel opens through the controller.
+  void UpdateInfo(EventInfo* info) override;
   void UpdateWorkbenchinfo(EventInfo* info) { UpdateInfo(info); }
   void ClickKind();
 
