@@ -18,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/Synth.h"
+#include "screens/ScreenBuilder.h"
 
 namespace pelvora {
 namespace {
@@ -178,7 +179,7 @@ bool GameDataCheck::Run(std::string& error) {
     return false;
   }
   if (!layout) return Fail(error, layoutError);
-  return SoundRecipes(error);
+  return SoundRecipes(error) && ScreenBuilder::CheckLayouts(error);
 }
 
 }  // namespace pelvora

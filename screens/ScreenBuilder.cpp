@@ -1,8 +1,14 @@
 #include "screens/ScreenBuilder.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -95,6 +101,47 @@ T* BuildUpgrade(Engine& engine, GameObject* canvas, const UiLayout& layout, cons
 }
 
 }  // namespace
+
+bool ScreenBuilder::CheckLayouts(std::string& error) {
+  // The files the screens need, with the trees each must hold.
+  const std::pair<const char*, std::vector<const char*>> needed[] = {
+      {kHud, {"hud"}},
+      {kUpgrade, {"panel", "treasury", "courier", "security", "counter"}},
+      {kAchievements, {"panel", "row", "star"}},
+      {kRewards, {"reward", "offline"}}};
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Resources::Root()) / "ui", ec)) {
+    if (entry.path().extension() == ".json") files.push_back(entry.path().stem().string());
+  }
+  for (const auto& [name, nodes] : needed) {
+    if (std::find(files.begin(), files.end(), name) == files.end()) {
+      error = "resources/ui/" + std::string(name) + ".json: missing file";
+      return false;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& name : files) {
+    std::string fileName = "resources/ui/" + name + ".json";
+    auto text = Resources::LoadText("ui/" + name);
+    if (!text) {
+      error = fileName + ": cannot be read";
+      return false;
+    }
+    auto layout = UiLayout::Parse(*text, fileName, error);
+    if (!layout) return false;
+    for (const auto& [needName, nodes] : needed) {
+      if (name != needName) continue;
+      for (const char* node : nodes) {
+        if (!layout->Node(node)) {
+          error = fileName + ": nodes." + node + ": missing";
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
 
 void ScreenBuilder::RegisterTemplates(Engine& engine) {
   engine.RegisterTemplate(kAchievementRow, [](GameObject& root) {

@@ -14,6 +14,10 @@ class GameObject;
 // broken layout file is reported with its file and field and leaves that part out.
 class ScreenBuilder {
  public:
+  // Reads every layout file under resources/ui afresh and checks the trees the screens build
+  // from are there; false with the first fault (file and field) in `error`.
+  static bool CheckLayouts(std::string& error);
+
   // The object templates the screens instantiate (achievement rows and their stars).
   static void RegisterTemplates(Engine& engine);
 
