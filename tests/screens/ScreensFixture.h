@@ -36,10 +36,16 @@ class FakeAds final : public VideoAds {
   // The oldest video ends: earned (true) or given up.
   void Answer(bool earned) {
     ASSERT_FALSE(waiting.empty()) << "no video is playing";
-    Done done = std::move(waiting.front());
+    last = std::move(waiting.front());
     waiting.erase(waiting.begin());
-    done(earned);
+    last(earned);
   }
+  // The last video's answer comes once more.
+  void Repeat(bool earned) {
+    ASSERT_TRUE(last);
+    last(earned);
+  }
+  Done last;
 };
 
 // The game scene with its screens, in English, played by tapping.
