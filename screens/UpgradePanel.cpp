@@ -19,6 +19,13 @@
 namespace pelvora {
 namespace {
 
+// "+10": built by appending, which the release compiler's overlap check reads correctly.
+std::string Amount(int n) {
+  std::string s(1, '+');
+  s += std::to_string(n);
+  return s;
+}
+
 void SetShown(Ref<GameObject>& o, bool shown) {
   if (GameObject* g = o.Get()) g->SetActive(shown);
 }
@@ -46,7 +53,8 @@ bool UpgradePanel::Bind(UiParts& parts) {
   btn_Max = parts.Object("window/max");
   BarEffect = parts.Object("window/level/effect");
   for (int i = 0; i < kTabs; ++i) {
-    std::string tab = "window/tabs/tab" + std::to_string(i);
+    std::string tab = "window/tabs/tab";
+    tab += std::to_string(i);
     Select[static_cast<size_t>(i)] = parts.Object(tab + "/select");
     if (auto* b = parts.Get<Button>(tab, "a button")) b->AddListener([this, i] { SelectUpgradeKind(i); });
   }
@@ -126,7 +134,7 @@ void UpgradePanel::SelectUpgradeKind(int tab) {
   if (Level() >= Cap()) return;
   static constexpr int kAmounts[] = {1, 10, 50};
   upgradeNumber = tab == kMaxTab ? Affordable(Level(), MyPlayerManager::Instance()->coinFloat()) : kAmounts[tab];
-  CountUpText::Show(txt_upgradeNumber.Get(), "+" + std::to_string(upgradeNumber));
+  CountUpText::Show(txt_upgradeNumber.Get(), Amount(upgradeNumber));
   Refresh();
 }
 
@@ -149,7 +157,7 @@ void UpgradePanel::Refresh() {
     int n = Affordable(L, coins);
     if (n != upgradeNumber) {
       upgradeNumber = n;
-      CountUpText::Show(txt_upgradeNumber.Get(), "+" + std::to_string(n));
+      CountUpText::Show(txt_upgradeNumber.Get(), Amount(n));
     }
   }
   if (!atCap) {

@@ -58,7 +58,12 @@ class UpgradePanelsTest : public ScreensFixture {
     TapWorld(m.worldButton());
     ASSERT_TRUE(Shown(Ui(m.panel))) << m.panel << " did not open";
   }
-  void ChooseTab(const Member& m, int tab) { Tap(Path(m, "tabs/tab" + std::to_string(tab))); }
+  static std::string Tab(int tab) {
+    std::string s = "tabs/tab";
+    s += std::to_string(tab);
+    return s;
+  }
+  void ChooseTab(const Member& m, int tab) { Tap(Path(m, Tab(tab))); }
   bool Buyable(const Member& m) { return Ui(Path(m, "buy"))->GetComponent<Button>()->interactable; }
 };
 
@@ -74,10 +79,12 @@ TEST_F(UpgradePanelsTest, EachFacilityOpensByTapAndItsTabsSumTheirPrices) {
       ChooseTab(m, tab);
       engine->Advance(1);
       EXPECT_EQ(Panel(m).upgradeNumber, amount);
-      EXPECT_EQ(TextAt(Path(m, "amount")), "+" + std::to_string(amount));
+      std::string shown(1, '+');
+      shown += std::to_string(amount);
+      EXPECT_EQ(TextAt(Path(m, "amount")), shown);
       EXPECT_NEAR(Panel(m).needCoin, Sum(m, L, amount), Sum(m, L, amount) * 1e-6);
       EXPECT_EQ(TextAt(Path(m, "buy/price")), MathUtil::ReadLongNumber(Panel(m).needCoin));
-      EXPECT_TRUE(Shown(Ui(Path(m, "tabs/tab" + std::to_string(tab) + "/select"))));
+      EXPECT_TRUE(Shown(Ui(Path(m, Tab(tab) + "/select"))));
     }
     Tap(Path(m, "close"));
     EXPECT_FALSE(Shown(Ui(m.panel)));
@@ -269,7 +276,9 @@ TEST_F(UpgradePanelsTest, TheCounterPanelNamesItsCounterInChinese) {
   XLocalization::language("Chinese");
   TapWorld(counter(2).upgradeRender->transform().position());
   ASSERT_TRUE(Shown(Ui("panel_WorkbenchUpgrade")));
-  EXPECT_EQ(TextAt("panel_WorkbenchUpgrade/window/body/counter/label"), "3" + XLocalization::Get("号柜台"));
+  std::string expected(1, '3');
+  expected += XLocalization::Get("号柜台");
+  EXPECT_EQ(TextAt("panel_WorkbenchUpgrade/window/body/counter/label"), expected);
 }
 
 TEST_F(UpgradePanelsTest, ALevelTheDamagedSaveCannotGiveCostsNothing) {
