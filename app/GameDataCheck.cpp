@@ -18,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/Synth.h"
+#include "screens/ScreenBuilder.h"
 #include "services/config/SDKConfigReader.h"
 #include "services/config/ServicesSettings.h"
 
@@ -195,7 +196,7 @@ bool GameDataCheck::Run(std::string& error) {
     return false;
   }
   if (!layout) return Fail(error, layoutError);
-  return SoundRecipes(error) && ServicesFiles(error);
+  return SoundRecipes(error) && ServicesFiles(error) && ScreenBuilder::CheckLayouts(error);
 }
 
 }  // namespace pelvora

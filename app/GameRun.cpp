@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/AutoPlayer.h"
 #include "app/CommitTrace.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
@@ -246,6 +247,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   if (!StartServices(o)) return 1;
   MyPlayerManager::devShortcuts = o.dev;
   GameManager::devShortcuts = o.dev;
+  AutoPlayer::enabled = o.autoplay;
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;

@@ -1,5 +1,6 @@
 #include "app/GameScenes.h"
 
+#include "app/AutoPlayer.h"
 #include "app/FloorBuilder.h"
 #include "core/NumberManager.h"
 #include "platform/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/ScreenBuilder.h"
 #include "services/facade/SDKBinding.h"
 
 namespace pelvora {
@@ -46,8 +48,8 @@ GameObject* MakeCanvas(Engine& engine, const char* name, int order) {
   return obj;
 }
 
-// A panel is a dimmed full-screen layer; until a panel has its own controls, a tap on it
-// closes it, so the player is never stuck behind one.
+// A panel whose screen comes with its own part of the game: a dimmed full-screen layer that a
+// tap closes, so the player is never stuck behind it.
 GameObject* MakePanel(Engine& engine, GameObject* canvas, const char* name) {
   GameObject* panel = engine.CreateObject(name, canvas, false);
   panel->AddComponent<RectTransform>()->Stretch();
@@ -164,22 +166,28 @@ void BuildGame(Engine& engine, Scene&) {
   std::string error;
   if (!FloorBuilder::Build(engine, error)) Log::Error(error);
   GameObject* ui = MakeCanvas(engine, "Canvas", 10);
+  // The display is the canvas's first child; the panels follow in drawing order, the reward
+  // panels last so they show over any other.
+  ScreenBuilder::BuildHud(engine, ui, error);
 
   GameObject* ctrlObj = engine.CreateObject("GameManager", nullptr, false);
   auto* gm = ctrlObj->AddComponent<GameManager>();
   gm->RaycastInCanvas = ui->GetComponent<GraphicRaycaster>();
-  gm->panel_UpgradeTreasury = MakePanel(engine, ui, "panel_UpgradeTreasury");
-  gm->panel_CashTruckUpgrade = MakePanel(engine, ui, "panel_CashTruckUpgrade");
-  gm->panel_WorkbenchUpgrade = MakePanel(engine, ui, "panel_WorkbenchUpgrade");
+  ScreenBuilder::BuildUpgradePanels(engine, ui, *gm, error);
   gm->panel_CommodityUpgrade = MakePanel(engine, ui, "panel_CommodityUpgrade");
-  gm->panel_SucurityUpgrade = MakePanel(engine, ui, "panel_SucurityUpgrade");
   gm->panel_IceCreamKind = MakeKindChooser(engine, ui);
-  gm->panel_Achievenment = MakePanel(engine, ui, "panel_Achievenment");
-  gm->panel_OfflineReward = MakePanel(engine, ui, "panel_OfflineReward");
+  ScreenBuilder::BuildAchievements(engine, ui, *gm, error);
   gm->panel_Shop = MakePanel(engine, ui, "panel_Shop");
   gm->panel_Setting = MakePanel(engine, ui, "panel_Setting");
   gm->panel_UserProtocol = MakePanel(engine, ui, "panel_UserProtocol");
+  ScreenBuilder::BuildOfflineReward(engine, ui, *gm, error);
+  ScreenBuilder::BuildRewardPanel(engine, ui, error);
   ctrlObj->SetActive(true);
+  if (AutoPlayer::enabled) {
+    GameObject* player = engine.CreateObject("AutoPlayer", nullptr, false);
+    player->AddComponent<AutoPlayer>();
+    player->SetActive(true);
+  }
 }
 
 }  // namespace
@@ -216,6 +224,7 @@ void GameScenes::Register(Engine& engine) {
   engine.RegisterScene("Game", BuildGame);
   FloorBuilder::RegisterTemplates(engine);
   RegisterUiTemplates(engine);
+  ScreenBuilder::RegisterTemplates(engine);
 }
 
 }  // namespace pelvora

@@ -38,6 +38,7 @@ const char* Options::Usage() {
          "  --dev                  development shortcuts: B adds coins, T shows a tutorial hint, I calls a guest\n"
          "  --input FILE           play the pointer and key actions of FILE at their game times\n"
          "  --record FILE          write the player's pointer and key actions to FILE, in the --input form\n"
+         "  --autoplay             a patient player plays by tapping (headless or in the window)\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
@@ -88,6 +89,8 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       o.report = true;
     } else if (a == "--dev") {
       o.dev = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--help" || a == "-h") {
       o.command = Command::Help;
     } else if (a == "--version") {

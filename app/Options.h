@@ -19,6 +19,7 @@ struct Options {
   std::string lang;
   bool report = false;
   bool dev = false;
+  bool autoplay = false;
   int windowWidth = 1280;
   int windowHeight = 720;
   std::string screenshot;

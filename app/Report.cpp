@@ -17,6 +17,7 @@
 #include "floor/Workbench.h"
 #include "platform/ArrayPrefs.h"
 #include "platform/Engine.h"
+#include "screens/OfflineRewardPanel.h"
 
 namespace pelvora {
 namespace {
@@ -160,6 +161,7 @@ std::string Report::ProgressLine(Engine& engine) {
   }
   j["gameSeconds"] = engine.time().time();
   j["storeWrites"] = engine.store().WriteCount();
+  j["offlineRewardPaid"] = OfflineRewardPanel::paidThisRun;
   return j.dump();
 }
 

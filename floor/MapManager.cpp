@@ -18,6 +18,7 @@
 #include "floor/Workbench.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -207,16 +208,25 @@ Vec3 MapManager::RewardTarget(bool isMoney) const {
 void MapManager::generateCoin(bool isMoney, float goldNum, float reward) {
   const std::string& tmpl = isMoney ? MoneyItem : GoldItem;
   GameObject* o = tmpl.empty() ? nullptr : engine().Instantiate(tmpl, nullptr, false);
-  if (!o) return;
+  auto* burst = o ? o->GetComponent<burstCoinMove>() : nullptr;
+  if (!burst) {
+    // Without a burst to fly, the reward is credited at once rather than lost.
+    if (o) engine().Destroy(o);
+    Log::Warning(std::string("No ") + (isMoney ? "coin" : "gold") + " burst (template \"" + tmpl +
+                 "\") could be made; the reward is credited directly.");
+    MyPlayerManager* p = MyPlayerManager::Instance();
+    if (isMoney) p->UpdateCoin(reward);
+    else p->UpdateGold(reward);
+    SourceBase::Play("getOfflineReward");
+    return;
+  }
   Camera* cam = Camera::main();
   Vec3 c = cam ? cam->transform().position() : Vec3{};
   o->transform().SetPosition({c.x, c.y, 0});
   o->SetActive(true);
-  if (auto* burst = o->GetComponent<burstCoinMove>()) {
-    burst->isMoney = isMoney;
-    burst->target = RewardTarget(isMoney);
-    burst->ShowNumer(isMoney ? 5 : static_cast<int>(goldNum), reward);
-  }
+  burst->isMoney = isMoney;
+  burst->target = RewardTarget(isMoney);
+  burst->ShowNumer(isMoney ? 5 : static_cast<int>(goldNum), reward);
   SourceBase::Play("getOfflineReward");
 }
 

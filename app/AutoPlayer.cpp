@@ -1,0 +1,263 @@
+#include "app/AutoPlayer.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "core/MyPlayerManager.h"
+#include "core/NumberManager.h"
+#include "core/VideoAds.h"
+#include "floor/Boss.h"
+#include "floor/CommodityItem.h"
+#include "floor/MapManager.h"
+#include "floor/RewardEffects.h"
+#include "floor/Workbench.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/OfflineRewardPanel.h"
+#include "screens/RewardPanel.h"
+#include "screens/UIManager.h"
+#include "screens/UpgradePanel.h"
+
+namespace pelvora {
+namespace {
+
+using Aim = AutoPlayer::Aim;
+
+constexpr uint32_t kWorldButtons = 256;  // layer 8, as the controller's tap routing
+
+// The middle of a shown, enabled button, when a tap there reaches that very button.
+std::optional<Vec2> ButtonPoint(GameObject* o) {
+  if (!o || !o->activeInHierarchy()) return std::nullopt;
+  auto* rt = o->GetComponent<RectTransform>();
+  auto* button = o->GetComponent<Button>();
+  if (!rt || !button || !button->interactable) return std::nullopt;
+  Rect r = rt->ScreenRect();
+  Vec2 c{r.x + r.width / 2, r.y + r.height / 2};
+  if (EventSystem::ControlAt(c) != button) return std::nullopt;
+  return c;
+}
+
+Aim AimButton(GameObject* o) {
+  auto p = ButtonPoint(o);
+  return p ? Aim::At(*p) : Aim::Abort();
+}
+
+// Where a world point shows on the screen, when it is in view, not under the interface, and a
+// tap there lands on a world button.
+std::optional<Vec2> WorldPoint(Engine& e, Vec3 world) {
+  Camera* cam = Camera::main();
+  if (!cam) return std::nullopt;
+  Vec2 s = cam->WorldToScreenPoint(world);
+  constexpr float kMargin = 3;
+  if (s.x < kMargin || s.y < kMargin || s.x > static_cast<float>(e.screenWidth()) - kMargin ||
+      s.y > static_cast<float>(e.screenHeight()) - kMargin) {
+    return std::nullopt;
+  }
+  if (UIHitTest::IsPointerOverUI(s)) return std::nullopt;
+  RaycastHit2D hit = e.physics().Raycast(cam->ScreenToWorldPoint(s).xy(), {0, 0}, 100, kWorldButtons);
+  if (!hit || hit.collider->gameObject().tag() != "ButtonManager") return std::nullopt;
+  return s;
+}
+
+template <class T>
+std::optional<Vec3> PositionOf(const Ref<T>& r) {
+  if (T* t = r.Get(); t && t->gameObject().activeInHierarchy()) return t->transform().position();
+  return std::nullopt;
+}
+
+UpgradePanel* OpenUpgradePanel(Engine& e) { return e.FindObjectOfType<UpgradePanel>(); }
+
+}  // namespace
+
+bool AutoPlayer::Chance(float p) { return engine().random().Value() < p; }
+
+void AutoPlayer::Update() {
+  double now = engine().time().time();
+  if (now < nextAt_ || !UIManager::manager) return;
+  nextAt_ = now + engine().random().Range(static_cast<float>(minPause), static_cast<float>(maxPause));
+  while (!plan_.empty()) {
+    Step step = std::move(plan_.front());
+    plan_.pop_front();
+    if (Run(std::move(step))) return;
+  }
+  Decide();
+}
+
+bool AutoPlayer::Run(Step step) {
+  Aim aim = step.aim();
+  switch (aim.kind) {
+    case Aim::Kind::Point: return Tap(aim.point, step.what);
+    case Aim::Kind::Skip: return false;
+    case Aim::Kind::Abort: break;
+  }
+  // Something was not where the plan expected it: give the plan up; an open panel is closed
+  // at the next decision.
+  plan_.clear();
+  ++missed_;
+  return true;
+}
+
+bool AutoPlayer::Tap(Vec2 screen, const std::string& what) {
+  engine().input().Tap(screen);
+  ++taps_;
+  lastAction_ = what;
+  return true;
+}
+
+bool AutoPlayer::HandleOpenPanel() {
+  GameObject& canvas = UIManager::manager->gameObject();
+  for (size_t i = canvas.childCount(); i-- > 1;) {
+    GameObject* panel = canvas.child(i);
+    if (!panel->activeSelf()) continue;
+    if (auto* reward = panel->GetComponent<RewardPanel>()) {
+      // A video on its way: wait for its answer.
+      if (reward->videoPending()) return true;
+      if (auto p = ButtonPoint(panel->Find("window/now"))) return Tap(*p, "take the reward");
+    } else if (auto* offline = panel->GetComponent<OfflineRewardPanel>()) {
+      if (offline->videoPending()) return true;
+      if (auto p = ButtonPoint(panel->Find("window/take"))) return Tap(*p, "take the offline reward");
+    }
+    if (auto p = ButtonPoint(panel->Find("window/close"))) return Tap(*p, "close " + panel->name());
+    // A panel without a close button of its own closes on a tap beside its contents.
+    if (auto* rt = panel->GetComponent<RectTransform>()) {
+      Rect r = rt->ScreenRect();
+      return Tap({r.x + 8, r.y + r.height - 8}, "close " + panel->name());
+    }
+    return false;
+  }
+  return false;
+}
+
+void AutoPlayer::Decide() {
+  if (HandleOpenPanel()) return;
+  UIManager& hud = *UIManager::manager;
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (auto pt = ButtonPoint(hud._getCoin.Get())) {
+    Tap(*pt, "level up");
+    return;
+  }
+  if (auto pt = ButtonPoint(hud.chiecementGetBtn.Get())) {
+    Tap(*pt, "claim an achievement");
+    return;
+  }
+  if (!p->isDouble() && VideoAds::Current().IsVideoReady()) {
+    if (Button* b = hud.doubleButton.Get()) {
+      if (auto pt = ButtonPoint(&b->gameObject())) {
+        Tap(*pt, "double income");
+        return;
+      }
+    }
+  }
+  for (FeiZhu* pig : engine().FindObjectsOfType<FeiZhu>()) {
+    if (auto pt = WorldPoint(engine(), pig->transform().position())) {
+      Tap(*pt, "tap the flying pig");
+      return;
+    }
+  }
+  if (SpendCheapest()) return;
+  MapManager* map = MapManager::instance;
+  if (!map) return;
+  if (Chance(0.35f)) {
+    // Speeds up an order at one of the open counters.
+    std::vector<Workbench*> open;
+    for (Workbench* w : map->workBench) {
+      if (w->UnclockObj && w->UnclockObj->activeInHierarchy()) open.push_back(w);
+    }
+    if (!open.empty()) {
+      Workbench* w = open[static_cast<size_t>(engine().random().Range(0, static_cast<int>(open.size())))];
+      if (GameObject* carpet = w->gameObject().Find("carpet")) {
+        if (auto pt = WorldPoint(engine(), carpet->transform().position())) {
+          Tap(*pt, "speed up counter " + std::to_string(w->id));
+          return;
+        }
+      }
+    }
+  }
+  if (Chance(0.2f)) {
+    if (GameObject* door = engine().Find("Door")) {
+      if (auto pt = WorldPoint(engine(), door->transform().position())) Tap(*pt, "call a guest");
+    }
+  }
+}
+
+bool AutoPlayer::SpendCheapest() {
+  MapManager* map = MapManager::instance;
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  NumberManager* n = NumberManager::Instance();
+  if (!map) return false;
+  float coins = p->coinFloat();
+  struct Choice {
+    float price = std::numeric_limits<float>::infinity();
+    std::string what;
+    Vec2 tap;
+    bool panel = false;
+  };
+  Choice best;
+  auto consider = [&](float price, const std::string& what, std::optional<Vec3> at, bool panel) {
+    if (!(price <= coins) || price >= best.price || !at) return;
+    auto pt = WorldPoint(engine(), *at);
+    if (!pt) return;
+    best = {price, what, *pt, panel};
+  };
+  const auto& counters = p->WorkbenchLevel();
+  for (Workbench* w : map->workBench) {
+    if (w->id < 0 || static_cast<size_t>(w->id) >= counters.size()) continue;
+    int L = counters[static_cast<size_t>(w->id)];
+    if (L < 1) {
+      consider(w->needCoin, "unlock counter " + std::to_string(w->id), PositionOf(w->unclockBtn), false);
+    } else if (auto data = n->WorkenchData.find(w->id); data != n->WorkenchData.end() && L < data->second.UpperLimit) {
+      consider(n->costWorkbenchCoin(w->id, L + 1), "upgrade counter " + std::to_string(w->id),
+               PositionOf(w->upgradeRender), true);
+    }
+  }
+  if (GameObject* board = map->CommodityBoard.Get()) {
+    for (size_t i = 0; i < board->childCount(); ++i) {
+      auto* item = board->child(i)->GetComponent<CommodityItem>();
+      if (item && item->level < 0) {
+        consider(item->needCoin, "unlock kind " + std::to_string(item->CommodityId), PositionOf(item->unclockBtn), false);
+      }
+    }
+  }
+  int t = p->TreasuryLevel(), c = p->FlyingCarLevel(), s = p->SecurityLevel();
+  if (t < 1200 && map->starff_Treasury) {
+    consider(n->costUpgradeTreasury(t + 1, 0), "upgrade the treasury", map->starff_Treasury->transform().position(), true);
+  }
+  if (Text* label = map->FlyingCatLevelText.Get(); c < 1200 && label && label->gameObject().parent()) {
+    consider(n->costUpgradeFlying(c + 1, 0), "upgrade the courier", label->gameObject().parent()->transform().position(),
+             true);
+  }
+  if (s < 600 && map->starff_Security) {
+    consider(NumberManager::costUpgradeSecurity(static_cast<float>(s + 1)), "upgrade security",
+             map->starff_Security->transform().position(), true);
+  }
+  if (best.what.empty()) return false;
+  Tap(best.tap, best.what);
+  if (!best.panel) return true;
+  // The panel opens on the tap; then one level (+1), bought, and the panel closed again.
+  plan_.push_back({"choose +1", [this] {
+                     UpgradePanel* panel = OpenUpgradePanel(engine());
+                     if (!panel) return Aim::Abort();
+                     if (panel->KindId == 0) return Aim::Skip();
+                     return AimButton(panel->gameObject().Find("window/tabs/tab0"));
+                   }});
+  plan_.push_back({"buy " + best.what.substr(best.what.find(' ') + 1), [this] {
+                     UpgradePanel* panel = OpenUpgradePanel(engine());
+                     if (!panel || !panel->canPurchase()) return Aim::Abort();
+                     return AimButton(panel->gameObject().Find("window/buy"));
+                   }});
+  plan_.push_back({"close the panel", [this] {
+                     UpgradePanel* panel = OpenUpgradePanel(engine());
+                     return panel ? AimButton(panel->gameObject().Find("window/close")) : Aim::Skip();
+                   }});
+  return true;
+}
+
+}  // namespace pelvora

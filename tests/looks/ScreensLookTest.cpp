@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/StoreKeys.h"
+#include "core/XLocalization.h"
+#include "floor/Workbench.h"
+#include "platform/SystemInfo.h"
+#include "platform/sdl/FontLocator.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/ui/DrawList.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "screens/RewardPanel.h"
+#include "screens/UIManager.h"
+#include "support/GameFixture.h"
+
+namespace pelvora {
+namespace {
+
+struct Shape {
+  int width, height;
+  const char* lang;
+};
+
+std::string Name(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + s.lang; }
+
+// Where the frames go: PELVORA_LOOK_DIR, else a folder in the temporary directory.
+std::filesystem::path OutDir() {
+  if (const char* dir = std::getenv("PELVORA_LOOK_DIR"); dir && *dir) return dir;
+  return std::filesystem::temp_directory_path() / "pelvora-looks";
+}
+
+// Measures labels with the font the window draws with.
+class Measure {
+ public:
+  Measure() {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    text_ = std::make_unique<TextRenderer>(renderer_, FontLocator::Find(""));
+  }
+  ~Measure() {
+    text_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ready() const { return text_ && text_->hasFont(); }
+
+  // The faults of the frame's labels: a label whose text is wider or taller than its box.
+  std::vector<std::string> Overflows(const Engine& engine) {
+    std::vector<std::string> faults;
+    for (const DrawItem& item : DrawList::Build(engine).items) {
+      if (item.kind != DrawItem::Kind::Text || !item.text || item.text->text.empty() || item.clipped) continue;
+      if (!item.source || !item.source->GetComponent<RectTransform>()) continue;  // world labels
+      const Text& t = *item.text;
+      Vec2 axis = item.toScreen.AxisScale();
+      LabelStyle style;
+      style.pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+      style.bold = t.bold;
+      style.lineSpacing = t.lineSpacing;
+      if (t.wrap && item.rect.width > 0) style.wrapWidth = std::max(1, static_cast<int>(std::floor(item.rect.width * axis.x)));
+      TextBlock block = text_->Layout(t.text, style);
+      float outline = t.outline.a > 0 ? 2 * std::max(1.0f, std::round(t.outlineWidth * static_cast<float>(style.pixels))) : 0;
+      float w = block.size.x + outline, h = block.size.y + outline;
+      float boxW = item.rect.width * axis.x, boxH = item.rect.height * axis.y;
+      // A pixel or two of rounding, and a line's descent room, are not a cut.
+      if (w > boxW + 2 || h > boxH * 1.25f + 2) {
+        faults.push_back(Path(*item.source) + " \"" + t.text + "\": " + std::to_string(int(w)) + "x" + std::to_string(int(h)) +
+                         " px in a box of " + std::to_string(int(boxW)) + "x" + std::to_string(int(boxH)));
+      }
+    }
+    return faults;
+  }
+
+  static std::string Path(const GameObject& o) {
+    std::string p = o.name();
+    for (const GameObject* q = o.parent(); q; q = q->parent()) p = q->name() + "/" + p;
+    return p;
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<TextRenderer> text_;
+};
+
+class ScreensLookTest : public testing::GameFixture, public ::testing::WithParamInterface<Shape> {
+ protected:
+  void SetUp() override {
+    const Shape& s = GetParam();
+    SystemInfo::SetLanguageOverride(s.lang);
+    XLocalization::Reset();
+    WindowOptions w;
+    w.width = s.width;
+    w.height = s.height;
+    w.offscreen = true;
+    w.audio = false;
+    backend_ = SdlBackend::Create(w);
+    ASSERT_TRUE(backend_) << "no offscreen renderer";
+    measure_ = std::make_unique<Measure>();
+    // Two hours away, so the offline panel has something to show.
+    store->SetString(StoreKeys::kLastTimeGetReward, StartMoment().AddSeconds(-7200 - 7).ToText());
+    NewEngine();
+    engine->SetScreenSize(s.width, s.height);
+    StartGame();
+    engine->Advance(2);
+  }
+  void TearDown() override {
+    engine.reset();
+    measure_.reset();
+    backend_.reset();
+    SystemInfo::SetLanguageOverride("");
+    XLocalization::Reset();
+  }
+
+  // Settles the animations, writes the frame and checks its labels and its open panel.
+  void Look(const std::string& what, const char* window = nullptr) {
+    engine->Advance(1.5);
+    std::filesystem::path file = OutDir() / (Name(GetParam()) + "_" + what + ".png");
+    EXPECT_TRUE(backend_->SavePng(*engine, file.string())) << file;
+    if (measure_ && measure_->ready()) {
+      for (const std::string& fault : measure_->Overflows(*engine)) ADD_FAILURE() << what << ": " << fault;
+    }
+    if (window) {
+      GameObject* canvas = engine->Find("Canvas");
+      GameObject* w = canvas ? canvas->Find(window) : nullptr;
+      ASSERT_TRUE(w) << window;
+      Rect r = w->GetComponent<RectTransform>()->ScreenRect();
+      EXPECT_GE(r.x, 0) << what;
+      EXPECT_GE(r.y, 0) << what;
+      EXPECT_LE(r.x + r.width, static_cast<float>(GetParam().width)) << what;
+      EXPECT_LE(r.y + r.height, static_cast<float>(GetParam().height)) << what;
+    }
+  }
+
+  std::unique_ptr<SdlBackend> backend_;
+  std::unique_ptr<Measure> measure_;
+};
+
+TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
+  // The offline reward opens by itself at the start.
+  Look("offline", "panel_OfflineReward/window");
+  controller().OnClose(nullptr);
+  progress().UpdateCoin(123456);
+  progress().UpdateExp(1e9f);
+  Look("hud");
+  controller().ClickTreasury();
+  Look("treasury", "panel_UpgradeTreasury/window");
+  controller().ClickFlying();
+  Look("courier", "panel_CashTruckUpgrade/window");
+  controller().ClickSucurity();
+  Look("security", "panel_SucurityUpgrade/window");
+  MapManager::instance->workBench.at(0)->OnUpgrade();
+  Look("counter", "panel_WorkbenchUpgrade/window");
+  controller().ClickAchievement();
+  Look("achievements", "panel_Achievenment/window");
+  controller().OnClose(nullptr);
+  UIManager::manager->rewardPanel->Initialize(true, false, 4321);
+  Look("reward_coins", "RewardPanel/window");
+  UIManager::manager->rewardPanel->GetReward();
+  UIManager::manager->rewardPanel->Initialize(false, true, 0);
+  Look("reward_gold", "RewardPanel/window");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreensLookTest,
+                         ::testing::Values(Shape{1280, 720, "en"}, Shape{1280, 720, "zh"}, Shape{1024, 768, "en"},
+                                           Shape{1024, 768, "zh"}, Shape{2436, 1125, "en"}, Shape{2436, 1125, "zh"}),
+                         [](const auto& info) { return Name(info.param); });
+
+}  // namespace
+}  // namespace pelvora
