@@ -9,6 +9,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/CommitTrace.h"
+#include "app/FacadeVideoAds.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/InputScript.h"
@@ -113,6 +114,8 @@ bool StartServices(const Options& o) {
   settings.dataFolder = dir;
   SDKData::Apply(std::move(settings));
   GameScenes::withServices = true;
+  static FacadeVideoAds facadeAds;
+  VideoAds::Install(&facadeAds);
   return true;
 }
 

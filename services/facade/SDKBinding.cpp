@@ -129,6 +129,16 @@ void SDKBinding::InitAdditionData() {
   additionData = std::move(data);
 }
 
+bool SDKBinding::VideoIsReady() const {
+  if (!additionData) return false;
+  for (const auto& [type, ref] : videoAdsSDKDic) {
+    IVideoAdsManager* adapter = ref.Get();
+    auto it = additionData->videoChance.find(type);
+    if (adapter && adapter->VideoIsAvaliable() && it != additionData->videoChance.end() && it->second > 0) return true;
+  }
+  return false;
+}
+
 bool SDKBinding::PlayVideo(BoolCallback callback) {
   if (!additionData || videoAdsSDKDic.empty()) return false;
   std::vector<IVideoAdsManager*> candidates;

@@ -76,6 +76,8 @@ class SDKBinding : public Singleton<SDKBinding> {
   void OnDestroy() override;
 
   bool PlayVideo(BoolCallback callback);
+  // Whether PlayVideo would find a network with a video ready now.
+  bool VideoIsReady() const;
   // The callback may be absent.
   bool PlayInter(BoolCallback callback);
   bool ShowBanner(BannerAdsSDKType sdkType);
