@@ -80,8 +80,12 @@ class UIManager : public Component {
  private:
   void AdaptToScreen();
   void Claim(size_t index);
+  // The bars move towards their targets; a new target while one moves redirects it.
   Routine IE_FillMoveToExp();
-  Routine IE_FillMoveToAchiecementBar(float target);
+  Routine IE_FillMoveToAchiecementBar();
+  void FillAchievementBar(float target);
+  float expTarget_ = 0;
+  float achievementTarget_ = 0;
 
   std::optional<size_t> _ach;
   float MaxSchedule = 0;
