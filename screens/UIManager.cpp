@@ -66,6 +66,8 @@ bool UIManager::Bind(UiParts& parts, const UiLayout& layout, std::string& error)
   getAchievementRewardBtn = parts.Get<Button>("hud/achievement/Image/claim", "a button");
   ClickEffect = parts.Object("hud/achievement/Image/effect");
   doubleButton = parts.Get<Button>("hud/double", "a button");
+  moneyBlock = parts.Get<RectTransform>("hud/money", "a rectangle");
+  goldBlock = parts.Get<RectTransform>("hud/gold", "a rectangle");
   if (auto* b = parts.Get<Button>("hud/level/up", "a button")) b->AddListener([this] { GetRewardShopExp(); });
   if (Button* b = doubleButton.Get()) b->AddListener([this] { ClickDoubleCoin(); });
   if (auto* b = parts.Get<Button>("hud/achievement/Image/list", "a button")) b->AddListener([this] { ClickAchievementList(); });
@@ -78,12 +80,14 @@ bool UIManager::Bind(UiParts& parts, const UiLayout& layout, std::string& error)
   auto size = layout.Vector2("tallPhoneAchievementImageSize");
   auto at = layout.Vector2("tallPhoneAchievementImagePos");
   auto tablet = layout.Vector2("tabletReference");
-  if (!v3 || !a || !size || !at || !tablet) {
+  auto shift = layout.Number("tallPhoneLeftShift");
+  if (!v3 || !a || !size || !at || !tablet || !shift) {
     error = layout.fileName() +
             ": values needs tallPhoneCamera [x, y, z], tallPhoneAchievement, tallPhoneAchievementImageSize, "
-            "tallPhoneAchievementImagePos and tabletReference [x, y]";
+            "tallPhoneAchievementImagePos, tabletReference [x, y] and tallPhoneLeftShift [x]";
     return false;
   }
+  tallPhoneLeftShift = *shift;
   tallPhoneCamera = *v3;
   tallPhoneAchievement = *a;
   tallPhoneAchievementImageSize = *size;
@@ -132,6 +136,9 @@ void UIManager::AdaptToScreen() {
   switch (ShapeOf(engine().screenWidth(), engine().screenHeight())) {
     case Shape::TallPhone: {
       if (Camera* cam = Camera::main()) cam->transform().SetLocalPosition(tallPhoneCamera);
+      for (Ref<RectTransform>* block : {&moneyBlock, &goldBlock}) {
+        if (RectTransform* rt = block->Get()) rt->anchoredPosition.x += tallPhoneLeftShift;
+      }
       if (RectTransform* block = _achievement.Get()) {
         block->anchoredPosition = tallPhoneAchievement;
         if (GameObject* image = block->gameObject().Find("Image")) {

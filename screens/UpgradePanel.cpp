@@ -163,7 +163,8 @@ void UpgradePanel::Refresh() {
   SetShown(btn_Max, atCap);
   CountUpText::Show(txt_upgradeNumber.Get(), atCap ? std::string() : Amount(upgradeNumber));
   CountUpText::Show(txt_level.Get(), "LV." + std::to_string(L));
-  if (Image* bar = image_level.Get()) bar->fillAmount = LevelFill(L);
+  // At the cap the bar stands full, with the maximum look.
+  if (Image* bar = image_level.Get()) bar->fillAmount = atCap ? 1.0f : LevelFill(L);
   needCoin = PriceSum(L, upgradeNumber);
   CountUpText::Show(upgradeNeedCoin.Get(), MathUtil::ReadLongNumber(needCoin));
   ShowAffordable(coins);
@@ -209,7 +210,7 @@ void UpgradePanel::OnClose() {
 
 std::string UpgradePanel::General(float value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(value));
   return buf;
 }
 

@@ -87,7 +87,8 @@ class UpgradePanel : public PanelLoader {
   virtual int TextsKey() const { return 0; }
   // Sets a row's two texts.
   void Row(UpgradeItemKind kind, const std::string& now, const std::string& next);
-  // A value in its general short form: up to 7 significant digits, no trailing zeros (2.99).
+  // A value in its general short form: up to 6 significant digits, no trailing zeros (2.99), so
+  // a single-precision step such as 2 - 120 x 0.01 reads 0.8.
   static std::string General(float value);
   // Level steps of a time row; a zero divisor (a broken table) gives no steps.
   static int Steps(int level, int divisor) { return divisor > 0 ? level / divisor : 0; }
