@@ -94,11 +94,11 @@ void AchievementItem::UpdateItem() {
   // A name the game does not know keeps the value the row had.
   if (auto value = AchievementProgress::Counter(a)) ThisNum = *value;
   float target = currentNeed > 0 ? std::min(1.0f, ThisNum / currentNeed) : 1.0f;
-  if (gameObject().activeInHierarchy()) {
-    StopRoutine("FillProgress");
-    StartRoutine("FillProgress", FillProgress(target));
-  } else if (Image* fill = image_progress.Get()) {
-    fill->fillAmount = target;
+  fillTarget_ = target;
+  if (Image* fill = image_progress.Get()) {
+    if (!gameObject().activeInHierarchy()) fill->fillAmount = target;
+    else if (std::abs(target - fill->fillAmount) >= 0.005f && !IsRoutineRunning("FillProgress"))
+      StartRoutine("FillProgress", FillProgress());
   }
   CountUpText::Show(txt_progress.Get(), MathUtil::ReadLongNumber(ThisNum) + "/" + MathUtil::ReadLongNumber(currentNeed));
   isCanGet = currentNeed <= ThisNum;
@@ -109,11 +109,11 @@ void AchievementItem::UpdateItem() {
   }
 }
 
-Routine AchievementItem::FillProgress(float target) {
+Routine AchievementItem::FillProgress() {
   for (;;) {
     Image* fill = image_progress.Get();
-    if (!fill || std::abs(target - fill->fillAmount) < 0.005f) co_return;
-    fill->fillAmount += (target - fill->fillAmount) * std::min(1.0f, 2 * engine().time().deltaTime());
+    if (!fill || std::abs(fillTarget_ - fill->fillAmount) < 0.005f) co_return;
+    fill->fillAmount += (fillTarget_ - fill->fillAmount) * std::min(1.0f, 2 * engine().time().deltaTime());
     co_await WaitPhysicsStep();
   }
 }

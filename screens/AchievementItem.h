@@ -42,7 +42,8 @@ class AchievementItem : public Component {
   void OnEnable() override;
 
  private:
-  Routine FillProgress(float target);
+  Routine FillProgress();
+  float fillTarget_ = 0;
 };
 
 }  // namespace pelvora

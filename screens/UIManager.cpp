@@ -66,6 +66,8 @@ bool UIManager::Bind(UiParts& parts, const UiLayout& layout, std::string& error)
   getAchievementRewardBtn = parts.Get<Button>("hud/achievement/Image/claim", "a button");
   ClickEffect = parts.Object("hud/achievement/Image/effect");
   doubleButton = parts.Get<Button>("hud/double", "a button");
+  moneyBlock = parts.Get<RectTransform>("hud/money", "a rectangle");
+  goldBlock = parts.Get<RectTransform>("hud/gold", "a rectangle");
   if (auto* b = parts.Get<Button>("hud/level/up", "a button")) b->AddListener([this] { GetRewardShopExp(); });
   if (Button* b = doubleButton.Get()) b->AddListener([this] { ClickDoubleCoin(); });
   if (auto* b = parts.Get<Button>("hud/achievement/Image/list", "a button")) b->AddListener([this] { ClickAchievementList(); });
@@ -78,12 +80,14 @@ bool UIManager::Bind(UiParts& parts, const UiLayout& layout, std::string& error)
   auto size = layout.Vector2("tallPhoneAchievementImageSize");
   auto at = layout.Vector2("tallPhoneAchievementImagePos");
   auto tablet = layout.Vector2("tabletReference");
-  if (!v3 || !a || !size || !at || !tablet) {
+  auto shift = layout.Number("tallPhoneLeftShift");
+  if (!v3 || !a || !size || !at || !tablet || !shift) {
     error = layout.fileName() +
             ": values needs tallPhoneCamera [x, y, z], tallPhoneAchievement, tallPhoneAchievementImageSize, "
-            "tallPhoneAchievementImagePos and tabletReference [x, y]";
+            "tallPhoneAchievementImagePos, tabletReference [x, y] and tallPhoneLeftShift [x]";
     return false;
   }
+  tallPhoneLeftShift = *shift;
   tallPhoneCamera = *v3;
   tallPhoneAchievement = *a;
   tallPhoneAchievementImageSize = *size;
@@ -132,6 +136,9 @@ void UIManager::AdaptToScreen() {
   switch (ShapeOf(engine().screenWidth(), engine().screenHeight())) {
     case Shape::TallPhone: {
       if (Camera* cam = Camera::main()) cam->transform().SetLocalPosition(tallPhoneCamera);
+      for (Ref<RectTransform>* block : {&moneyBlock, &goldBlock}) {
+        if (RectTransform* rt = block->Get()) rt->anchoredPosition.x += tallPhoneLeftShift;
+      }
       if (RectTransform* block = _achievement.Get()) {
         block->anchoredPosition = tallPhoneAchievement;
         if (GameObject* image = block->gameObject().Find("Image")) {
@@ -184,33 +191,42 @@ void UIManager::UpdateUICoin(EventInfo*) {
 void UIManager::UpdateUILevel(EventInfo*) {
   MyPlayerManager* p = MyPlayerManager::Instance();
   CountUpText::Show(_level.Get(), "Lv. " + std::to_string(p->shopLevel()));
-  StopRoutine("IE_FillMoveToExp");
-  StartRoutine("IE_FillMoveToExp", IE_FillMoveToExp());
+  expTarget_ = p->shopMaxExp() > 0 ? std::min(1.0f, p->shopExp() / p->shopMaxExp()) : 1.0f;
+  // A bar already there needs no routine (coin and experience changes come many a frame).
+  if (Image* bar = _exp.Get(); bar && std::abs(expTarget_ - bar->fillAmount) >= 0.005f &&
+                               !IsRoutineRunning("IE_FillMoveToExp")) {
+    StartRoutine("IE_FillMoveToExp", IE_FillMoveToExp());
+  }
   bool full = p->shopExp() >= p->shopMaxExp();
   SetShown(_getCoin, full);
   SetShown(_CantGetCoin, !full);
 }
 
 Routine UIManager::IE_FillMoveToExp() {
-  MyPlayerManager* p = MyPlayerManager::Instance();
-  float target = p->shopMaxExp() > 0 ? std::min(1.0f, p->shopExp() / p->shopMaxExp()) : 1.0f;
   for (;;) {
     Image* bar = _exp.Get();
-    if (!bar || std::abs(target - bar->fillAmount) < 0.005f) co_return;
+    if (!bar || std::abs(expTarget_ - bar->fillAmount) < 0.005f) co_return;
     float t = engine().time().deltaTime() * 5;
-    bar->fillAmount += (target - bar->fillAmount) * std::min(1.0f, t);
+    bar->fillAmount += (expTarget_ - bar->fillAmount) * std::min(1.0f, t);
     co_await WaitPhysicsStep();
   }
 }
 
-Routine UIManager::IE_FillMoveToAchiecementBar(float target) {
-  target = std::min(1.0f, target);
+Routine UIManager::IE_FillMoveToAchiecementBar() {
   for (;;) {
     Image* bar = achiecementBar.Get();
-    if (!bar || std::abs(target - bar->fillAmount) < 0.005f) co_return;
+    if (!bar || std::abs(achievementTarget_ - bar->fillAmount) < 0.005f) co_return;
     float t = engine().time().deltaTime() * 5;
-    bar->fillAmount += (target - bar->fillAmount) * std::min(1.0f, t);
+    bar->fillAmount += (achievementTarget_ - bar->fillAmount) * std::min(1.0f, t);
     co_await WaitPhysicsStep();
+  }
+}
+
+void UIManager::FillAchievementBar(float target) {
+  achievementTarget_ = std::min(1.0f, target);
+  Image* bar = achiecementBar.Get();
+  if (bar && std::abs(achievementTarget_ - bar->fillAmount) >= 0.005f && !IsRoutineRunning("IE_FillMoveToAchiecementBar")) {
+    StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar());
   }
 }
 
@@ -313,10 +329,9 @@ void UIManager::UpdateAchievement() {
 
 void UIManager::SetAchievement(const Achievement* a) {
   const auto& list = MyPlayerManager::Instance()->achievement().item;
-  StopRoutine("IE_FillMoveToAchiecementBar");
   if (!a || AchievementProgress::Finished(*a)) {
     shown_.reset();
-    StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar(1));
+    FillAchievementBar(1);
     CountUpText::Show(achiecementText.Get(), XLocalization::Get("成就全部完成"));
     SetShown(chiecementGetBtn, false);
     SetShown(chicementCantBtn, true);
@@ -327,7 +342,7 @@ void UIManager::SetAchievement(const Achievement* a) {
   int level = AchievementProgress::Level(*a);
   float value = AchievementProgress::Counter(*a).value_or(0);
   float need = a->Num[static_cast<size_t>(level)];
-  StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar(need > 0 ? value / need : 1));
+  FillAchievementBar(need > 0 ? value / need : 1);
   CountUpText::Show(achiecementText.Get(), WithThreshold(XLocalization::Get(a->Description), Short(need)) + "（" +
                                                Short(value) + "/" + Short(need) + "）");
   bool claimable = value >= need;

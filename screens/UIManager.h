@@ -51,6 +51,10 @@ class UIManager : public Component {
   Vec2 tallPhoneAchievementImageSize{684, 1218.1f};
   Vec2 tallPhoneAchievementImagePos{5.5f, -18.3f};
   Vec2 tabletReference{930, 600};
+  // On a tall phone the coin and gold blocks move right by this much, clear of the door and
+  // the security guard in the lower left of the wider view.
+  float tallPhoneLeftShift = 0;
+  Ref<RectTransform> moneyBlock, goldBlock;
 
   void Awake() override;
   void Start() override;
@@ -80,8 +84,12 @@ class UIManager : public Component {
  private:
   void AdaptToScreen();
   void Claim(size_t index);
+  // The bars move towards their targets; a new target while one moves redirects it.
   Routine IE_FillMoveToExp();
-  Routine IE_FillMoveToAchiecementBar(float target);
+  Routine IE_FillMoveToAchiecementBar();
+  void FillAchievementBar(float target);
+  float expTarget_ = 0;
+  float achievementTarget_ = 0;
 
   std::optional<size_t> _ach;
   float MaxSchedule = 0;

@@ -148,33 +148,39 @@ void UpgradePanel::Refresh() {
   float coins = MyPlayerManager::Instance()->coinFloat();
   bool atCap = L >= Cap();
   if (atCap) {
-    SetShown(btn_Buy, false);
-    SetShown(btn_Max, true);
     upgradeNumber = 0;
-    CountUpText::Show(txt_upgradeNumber.Get(), "");
   } else if (KindId == kMaxTab) {
     // The max tab follows the coins, so what it offers is what they pay for now.
-    int n = Affordable(L, coins);
-    if (n != upgradeNumber) {
-      upgradeNumber = n;
-      CountUpText::Show(txt_upgradeNumber.Get(), Amount(n));
-    }
+    upgradeNumber = Affordable(L, coins);
   }
-  if (!atCap) {
-    SetShown(btn_Max, false);
-    SetShown(btn_Buy, true);
+  Drawn now{L, upgradeNumber, PriceList(), TextsKey(), XLocalization::language()};
+  if (drawn_ == now) {
+    ShowAffordable(coins);
+    return;
   }
+  drawn_ = now;
+  SetShown(btn_Buy, !atCap);
+  SetShown(btn_Max, atCap);
+  CountUpText::Show(txt_upgradeNumber.Get(), atCap ? std::string() : Amount(upgradeNumber));
   CountUpText::Show(txt_level.Get(), "LV." + std::to_string(L));
-  if (Image* bar = image_level.Get()) bar->fillAmount = LevelFill(L);
+  // At the cap the bar stands full, with the maximum look.
+  if (Image* bar = image_level.Get()) bar->fillAmount = atCap ? 1.0f : LevelFill(L);
   needCoin = PriceSum(L, upgradeNumber);
   CountUpText::Show(upgradeNeedCoin.Get(), MathUtil::ReadLongNumber(needCoin));
-  canPurchase_ = needCoin <= coins;
-  if (GameObject* buy = btn_Buy.Get()) {
-    if (auto* b = buy->GetComponent<Button>()) b->interactable = canPurchase_;
-    if (auto* img = buy->GetComponent<Image>()) img->sprite = canPurchase_ ? canBuy : cantBuy;
-    if (GameObject* marker = buy->child(1)) marker->SetActive(canPurchase_);
-  }
+  ShowAffordable(coins);
   UpdateItemInfo();
+}
+
+void UpgradePanel::ShowAffordable(float coins) {
+  bool can = needCoin <= coins;
+  if (can == canPurchase_ && drawnAffordable_) return;
+  canPurchase_ = can;
+  drawnAffordable_ = true;
+  if (GameObject* buy = btn_Buy.Get()) {
+    if (auto* b = buy->GetComponent<Button>()) b->interactable = can;
+    if (auto* img = buy->GetComponent<Image>()) img->sprite = can ? canBuy : cantBuy;
+    if (GameObject* marker = buy->child(1)) marker->SetActive(can);
+  }
 }
 
 void UpgradePanel::ClickUpgradeBtn() {
@@ -204,7 +210,7 @@ void UpgradePanel::OnClose() {
 
 std::string UpgradePanel::General(float value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(value));
   return buf;
 }
 

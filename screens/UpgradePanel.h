@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,13 @@ class UpgradePanel : public PanelLoader {
   virtual void TakeRecord(EventInfo*) {}
   // Which price list the prices come from (the counter panel: one per counter).
   virtual int PriceList() const { return 0; }
+  // Anything else the texts depend on besides the level and the amount (the counter panel:
+  // the kind it sells and that kind's level).
+  virtual int TextsKey() const { return 0; }
   // Sets a row's two texts.
   void Row(UpgradeItemKind kind, const std::string& now, const std::string& next);
-  // A value in its general short form: up to 7 significant digits, no trailing zeros (2.99).
+  // A value in its general short form: up to 6 significant digits, no trailing zeros (2.99), so
+  // a single-precision step such as 2 - 120 x 0.01 reads 0.8.
   static std::string General(float value);
   // Level steps of a time row; a zero divisor (a broken table) gives no steps.
   static int Steps(int level, int divisor) { return divisor > 0 ? level / divisor : 0; }
@@ -97,6 +102,16 @@ class UpgradePanel : public PanelLoader {
   std::vector<double> prefix_;
   int prefixList_ = -1;
   bool canPurchase_ = false;
+  // What the texts were last drawn for: most coin changes leave all of it as it was, and then
+  // only the affordability is looked at again.
+  struct Drawn {
+    int level, amount, list, key;
+    std::string language;
+    bool operator==(const Drawn&) const = default;
+  };
+  std::optional<Drawn> drawn_;
+  void ShowAffordable(float coins);
+  bool drawnAffordable_ = false;
 };
 
 }  // namespace pelvora

@@ -33,6 +33,13 @@ float UpgradeWorkbench::Price(int n) const { return NumberManager::Instance()->c
 EventName UpgradeWorkbench::RefreshEvent() const { return Events::kUpdateWorkbenchinfo; }
 bool UpgradeWorkbench::RaiseLevel(int amount) { return MyPlayerManager::Instance()->UpdateWorkbenchLevel(id, amount); }
 
+int UpgradeWorkbench::TextsKey() const {
+  int kind = static_cast<int>(typeId);
+  const auto& kinds = MyPlayerManager::Instance()->CommodityLevel();
+  int kindLevel = kind >= 0 && static_cast<size_t>(kind) < kinds.size() ? kinds[static_cast<size_t>(kind)] : -2;
+  return kind * 16 + kindLevel + 2;
+}
+
 void UpgradeWorkbench::TakeRecord(EventInfo* info) {
   if (info) {
     id = EventInfo::GetInt(info, "id", id);

@@ -37,6 +37,7 @@ class UpgradeWorkbench : public UpgradePanel {
   bool RefreshOnLoading() const override { return false; }
   void TakeRecord(EventInfo* info) override;
   int PriceList() const override { return id; }
+  int TextsKey() const override;
 };
 
 }  // namespace pelvora

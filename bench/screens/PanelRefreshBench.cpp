@@ -25,13 +25,13 @@ namespace {
 struct Shop {
   std::unique_ptr<Engine> engine;
 
-  Shop(int level, int tab) {
+  Shop(int level, int tab, float coins = 1e30f) {
     Log::SetStderr(false);
     auto store = std::make_shared<MemoryStore>();
     store->SetInt("TreasuryLevel", level);
     store->SetInt("FlyingCarLevel", level);
     ArrayPrefs::SetIntArray(*store, "WorkbenchLevel", {std::min(level, 599), 0, 0, 0, 0, 0});
-    store->SetFloat("CoinFloat", 1e30f);
+    store->SetFloat("CoinFloat", coins);
     EngineServices s;
     s.store = store;
     s.clock = std::make_shared<VirtualClock>(LocalDateTime::FromParts(2026, 12, 23, 10, 0, 0));
@@ -82,6 +82,24 @@ void BM_CoinChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoinChange)->Apply(Args);
+
+// The worst case for the panels: every coin change moves what the max tab offers (100 levels,
+// then 101, then 100 ...), so every text of the three panels is drawn anew.
+void BM_CoinChangeMovingTheMaxAmount(benchmark::State& state) {
+  int level = static_cast<int>(state.range(0));
+  Shop shop(level, UpgradePanel::kMaxTab, 0);
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  UpgradePanel* treasury = shop.Panels()[0];
+  p->UpdateCoin(treasury->PriceSum(level, 100));
+  float step = treasury->PriceSum(level, 101) - treasury->PriceSum(level, 100);
+  float sign = 1;
+  for (auto _ : state) {
+    p->UpdateCoin(sign * step);
+    sign = -sign;
+  }
+  state.counters["amount"] = treasury->upgradeNumber;
+}
+BENCHMARK(BM_CoinChangeMovingTheMaxAmount)->Arg(1)->Arg(600)->Arg(1000)->ArgName("level");
 
 }  // namespace
 }  // namespace pelvora

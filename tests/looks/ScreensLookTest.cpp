@@ -18,6 +18,7 @@
 #include "platform/sdl/TextRenderer.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "screens/RewardPanel.h"
 #include "screens/UIManager.h"
@@ -162,6 +163,14 @@ TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
   Look("counter", "panel_WorkbenchUpgrade/window");
   controller().ClickAchievement();
   Look("achievements", "panel_Achievenment/window");
+  // Further down: a claimable row (the coins above earned it) and a finished one.
+  store->SetInt(StoreKeys::AchievementLevel("升级柜台"), 8);
+  controller().ClickAchievement();
+  engine->Find("Canvas")->Find("panel_Achievenment/window/list")->GetComponent<ScrollRect>()->SetVerticalNormalizedPosition(0.42f);
+  Look("achievements_middle", "panel_Achievenment/window");
+  progress().UpdateTreasuryLevel(1199);
+  controller().ClickTreasury();
+  Look("treasury_max", "panel_UpgradeTreasury/window");
   controller().OnClose(nullptr);
   UIManager::manager->rewardPanel->Initialize(true, false, 4321);
   Look("reward_coins", "RewardPanel/window");
