@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 
 #include "platform/Log.h"
@@ -17,6 +18,8 @@ namespace pelvora {
 namespace {
 
 std::atomic<int> gReachabilityOverride{-1};
+std::mutex gPhoneMutex;
+std::optional<std::vector<std::string>> gPhone;
 
 std::string NewIdentifier() {
   std::random_device device;
@@ -79,6 +82,25 @@ std::string DeviceInfo::UniqueIdentifier(const std::string& dataFolder) {
                "); it holds for this run only");
   }
   return id;
+}
+
+bool DeviceInfo::IsOnDevice() {
+  std::lock_guard lock(gPhoneMutex);
+  return gPhone.has_value();
+}
+
+bool DeviceInfo::IsAppInstalled(const std::string& packageName) {
+  std::lock_guard lock(gPhoneMutex);
+  if (!gPhone) return false;
+  for (const auto& p : *gPhone) {
+    if (p == packageName) return true;
+  }
+  return false;
+}
+
+void DeviceInfo::SimulatePhone(std::optional<std::vector<std::string>> installedPackages) {
+  std::lock_guard lock(gPhoneMutex);
+  gPhone = std::move(installedPackages);
 }
 
 std::string DeviceInfo::DeviceName() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelvora {
 
@@ -24,9 +25,12 @@ class DeviceInfo {
   static std::string DeviceName();
   // The processor architecture, for reports ("x86_64").
   static std::string DeviceModel();
-  // The desktop build never runs on a phone: store apps and intents do not exist here.
-  static bool IsOnDevice() { return false; }
-  static bool IsAppInstalled(const std::string& /*packageName*/) { return false; }
+  // The desktop build never runs on a phone: store apps and intents do not exist here, and
+  // both answer false, unless a test simulates a phone.
+  static bool IsOnDevice();
+  static bool IsAppInstalled(const std::string& packageName);
+  // A phone with these apps installed; nullopt ends the simulation.
+  static void SimulatePhone(std::optional<std::vector<std::string>> installedPackages);
 
   enum class Reachability { NotReachable = 0, ViaCarrierData = 1, ViaLocalArea = 2 };
   // ViaLocalArea when a network interface other than loopback is up, else NotReachable.

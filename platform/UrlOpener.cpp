@@ -28,6 +28,13 @@ bool UrlOpener::OpenUrl(const std::string& url) {
   return false;
 }
 
+bool UrlOpener::OpenUrlWith(const std::string& url, const std::string& package) {
+  std::string error;
+  if (Current()->OpenWith(url, package, error)) return true;
+  Log::Warning("The address " + url + " could not be opened in " + package + ": " + error);
+  return false;
+}
+
 bool LoggingUrlOpener::Open(const std::string& url, std::string& error) {
   Log::Info("Open address: " + url);
   error = "this run has no window to open it from";
@@ -39,6 +46,10 @@ bool RecordingUrlOpener::Open(const std::string& url, std::string& error) {
   opened_.push_back(url);
   if (!answer_) error = "refused by the test";
   return answer_;
+}
+
+bool RecordingUrlOpener::OpenWith(const std::string& url, const std::string& package, std::string& error) {
+  return Open(url + " [" + package + "]", error);
 }
 
 std::vector<std::string> RecordingUrlOpener::opened() const {
