@@ -148,8 +148,10 @@ std::optional<BackendReply> SDKService::Read(Action a, const std::string& reply,
 }
 
 void SDKService::Refused(Action a, const BackendReply& r, const Callback& callback) {
-  Log::Warning(SecretMask::Apply(Line(Word(a), "－ ", r.msg)));
-  if (callback) callback(false, r.msg);
+  // A reply without a code is no refusal with a reason: its "msg" is not passed on.
+  std::string msg = r.code.empty() ? std::string() : r.msg;
+  Log::Warning(SecretMask::Apply(Line(Word(a), "－ ", msg)));
+  if (callback) callback(false, msg);
 }
 
 void SDKService::startRegister(Callback callback) {
@@ -312,7 +314,7 @@ void SDKService::getServerTime(Callback callback) {
       return;
     }
     if (!r.ok()) {
-      if (callback) callback(false, r.msg);
+      if (callback) callback(false, r.code.empty() ? std::string() : r.msg);
       return;
     }
     auto value = r.ContentValue();
@@ -332,8 +334,8 @@ void SDKService::UploadCrashLog(const std::string& message) {
     BackendReply r = BackendReply::Parse(reply);
     if (!r.ok()) {
       // Kept for the next start: only the backend's code 0 means the report arrived.
-      Log::Warning("Tavisdk: the crash report was not accepted" + (r.readable ? " (code " + r.code + ")" : std::string()) +
-                   "; " + logFilePath_ + " is kept");
+      std::string why = !r.readable ? "no readable reply" : r.code.empty() ? "no code" : "code " + r.code;
+      Log::Warning("Tavisdk: the crash report was not accepted (" + why + "); " + logFilePath_ + " is kept");
       return;
     }
     if (message == tempLog_) tempLog_.clear();
@@ -365,6 +367,14 @@ void SDKService::CrashReportInit(bool) {
   }
   PublishSnapshot();
   CrashHook::Install(OnUnresolvedException);
+  hookInstalled_ = true;
+}
+
+void SDKService::OnDestroy() {
+  if (!hookInstalled_) return;
+  CrashHook::Install(nullptr);
+  gSnapshot.store(nullptr);
+  hookInstalled_ = false;
 }
 
 std::string SDKService::CrashRecordHead(std::string_view cause) {

@@ -36,6 +36,8 @@ class SDKService : public Singleton<SDKService> {
 
   void Awake() override;
   void Start() override;
+  // The crash hook goes with the client that installed it.
+  void OnDestroy() override;
 
   void startRegister(Callback callback);
   void registerMobile(Callback callback);
@@ -80,6 +82,7 @@ class SDKService : public Singleton<SDKService> {
   std::string _uniqueIdentifier1, _uniqueIdentifier2, _uniqueIdentifier3;
   std::string _deviceName;
   bool crashUploadRunning_ = false;
+  bool hookInstalled_ = false;
 
   static inline std::string logFilePath_;
   static inline std::string tempLog_;

@@ -156,7 +156,13 @@ void SDKBundleUpdate::DownLoadRes() {
     std::string name = NeedDownFiles.front();
     NeedDownFiles.pop_front();
     std::string why;
-    if (!SafePath::Resolve(LOCAL_RES_PATH, name, why)) {
+    if (name == VERSION_FILE) {
+      // Written last, from the list itself: a file of that name would take its place.
+      why = "the name of the list itself";
+    } else {
+      SafePath::Resolve(LOCAL_RES_PATH, name, why);
+    }
+    if (!why.empty()) {
       Log::Error("SDKBundleUpdate: file name \"" + SafePath::Printable(name) + "\" refused: " + why);
       Problem("\"" + SafePath::Printable(name) + "\": " + why);
       continue;
