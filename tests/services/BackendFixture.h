@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ReferenceServer.h"
 #include "ServicesFixture.h"
 #include "platform/CrashHook.h"
+#include "platform/CurlWebFetcher.h"
 #include "platform/WebDownload.h"
 
 namespace pelvora::testing {
@@ -17,6 +20,35 @@ inline bool LogHas(const LogCapture& log, std::string_view part) {
   }
   return false;
 }
+
+// The download facility's fetcher for tests: records every address, answers from a script
+// where it has an answer and fetches for real (libcurl) otherwise.
+class RecordingFetcher : public WebFetcher {
+ public:
+  using Script = std::function<std::optional<WebResult>(const std::string& url)>;
+  explicit RecordingFetcher(Script script = nullptr) : script_(std::move(script)) {}
+  WebResult Fetch(const std::string& url, const WebLimits& limits, const std::atomic<bool>& cancelled) override {
+    {
+      std::lock_guard lock(mutex_);
+      urls_.push_back(url);
+    }
+    if (script_) {
+      if (auto r = script_(url)) return *r;
+    }
+    return real_.Fetch(url, limits, cancelled);
+  }
+  std::vector<std::string> urls() const {
+    std::lock_guard lock(mutex_);
+    return urls_;
+  }
+  static WebResult Ok(std::string bytes) { return {true, 200, std::move(bytes), {}}; }
+
+ private:
+  Script script_;
+  CurlWebFetcher real_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> urls_;
+};
 
 // The reference server on a free loopback port with a folder of its own, and the services'
 // settings pointing every address at it, with a data folder for the client.
