@@ -33,7 +33,7 @@ std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> out;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_symlink() || !it->is_directory()) out.push_back(fs::relative(it->path(), root).string());
+    if (it->is_symlink() || !it->is_directory()) out.push_back(it->path().lexically_relative(root).string());
   }
   std::sort(out.begin(), out.end());
   return out;
