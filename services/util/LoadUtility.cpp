@@ -22,7 +22,7 @@ bool LoadUtility::WriteText(const std::string& path, const std::string& text) {
   return true;
 }
 
-std::optional<nlohmann::ordered_json> LoadUtility::ReadParsed(const std::string& path) {
+std::optional<std::string> LoadUtility::ReadText(const std::string& path) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::nullopt;
   auto text = Resources::ReadFile(path);
@@ -34,12 +34,7 @@ std::optional<nlohmann::ordered_json> LoadUtility::ReadParsed(const std::string&
     Log::Error("LoadUtility: " + path + " is nested too deep");
     return std::nullopt;
   }
-  auto j = nlohmann::ordered_json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("LoadUtility: " + path + " is not JSON");
-    return std::nullopt;
-  }
-  return j;
+  return text;
 }
 
 bool LoadUtility::DirectorJson(const std::string& path) {

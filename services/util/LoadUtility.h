@@ -38,7 +38,7 @@ class LoadUtility {
   static bool WriteJson(const T& data, const std::string& path) {
     std::string text;
     try {
-      text = nlohmann::ordered_json(data).dump();
+      text = nlohmann::json(data).dump();
     } catch (const std::exception& e) {
       Log::Error("LoadUtility: cannot serialise for " + path + ": " + e.what());
       return false;
@@ -69,7 +69,7 @@ class LoadUtility {
   }
   template <class T>
   static std::optional<T> ReadJson(const std::string& path) {
-    auto j = ReadParsed(path);
+    auto j = ReadParsed<nlohmann::json>(path);
     if (!j) return std::nullopt;
     try {
       return j->template get<T>();
@@ -81,7 +81,7 @@ class LoadUtility {
   // A wrapped dictionary; nothing for a missing file or one with a repeated key.
   template <class K, class V>
   static std::optional<InsertionOrderedMap<K, V>> ReadJson(const std::string& path) {
-    auto j = ReadParsed(path);
+    auto j = ReadParsed<nlohmann::ordered_json>(path);
     if (!j) return std::nullopt;
     std::string error;
     auto s = Serialization<K, V>::FromJson(*j, error);
@@ -119,8 +119,21 @@ class LoadUtility {
     return PersistentDataPath() + "/" + TypeName<T>() + ".Json";
   }
   static bool WriteText(const std::string& path, const std::string& text);
-  // Nothing (silently) for a missing file; nothing, logged, for one that cannot be read or parsed.
-  static std::optional<nlohmann::ordered_json> ReadParsed(const std::string& path);
+  // Nothing (silently) for a missing file; nothing, logged, for one that cannot be read or is
+  // nested too deep.
+  static std::optional<std::string> ReadText(const std::string& path);
+  // The same, parsed; nothing, logged, for text that is not JSON.
+  template <class J>
+  static std::optional<J> ReadParsed(const std::string& path) {
+    auto text = ReadText(path);
+    if (!text) return std::nullopt;
+    J j = J::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+      Log::Error("LoadUtility: " + path + " is not JSON");
+      return std::nullopt;
+    }
+    return j;
+  }
 };
 
 }  // namespace pelvora
