@@ -105,7 +105,8 @@ void SDKService::Start() {
     Log::Warning("Tavisdk: the services have no data folder; crashes are not recorded");
     return;
   }
-  if (std::filesystem::exists(logFilePath_)) {
+  std::error_code ec;
+  if (std::filesystem::exists(logFilePath_, ec)) {
     if (auto text = Resources::ReadFile(logFilePath_)) {
       tempLog_ = *text;
     } else {

@@ -51,7 +51,7 @@ std::string LoadUtility::CreateFolder(const std::string& path, const std::string
   std::string joined = path + FolderName;
   std::error_code ec;
   if (!fs::is_directory(joined, ec)) fs::create_directories(joined, ec);
-  if (ec || !fs::is_directory(joined)) {
+  if (ec || !fs::is_directory(joined, ec)) {
     Log::Error("LoadUtility: the folder " + joined + " cannot be made" + (ec ? ": " + ec.message() : std::string()));
     return {};
   }
@@ -63,8 +63,9 @@ std::optional<LoadedSprite> LoadUtility::ReadSprite(const std::string& path) {
   std::error_code ec;
   bool anyPng = false;
   if (fs::is_directory(folder, ec)) {
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-      if (entry.is_regular_file(ec) && entry.path().extension() == ".png") {
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec) && it->path().extension() == ".png") {
         anyPng = true;
         break;
       }

@@ -93,7 +93,11 @@ bool UFLumenTools::GenerateTextFile(const std::string& content, const std::strin
     Log::Error("UFLumenTools: " + why);
     return false;
   }
-  if (autoOpen) UrlOpener::OpenUrl("file://" + SafePath::UrlEncodePath(fs::absolute(target).string()));
+  if (autoOpen) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(target, ec);
+    UrlOpener::OpenUrl("file://" + SafePath::UrlEncodePath((ec ? fs::path(target) : absolute).string()));
+  }
   return true;
 }
 
