@@ -30,6 +30,8 @@
 #include "services/config/SDKData.h"
 #include "services/config/ServicesSettings.h"
 #include "services/facade/SDKBinding.h"
+#include "services/facade/SDKDemo.h"
+#include "services/facade/TestSDK.h"
 
 namespace pelvora {
 namespace {
@@ -254,6 +256,15 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   Engine engine(services);
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;
+  if (o.dev) {
+    // The developers' services panel and demo: only with --dev, never in a player's run.
+    GameObject* panel = engine.CreateObject("TestSDK");
+    panel->AddComponent<TestSDK>();
+    engine.DontDestroyOnLoad(panel);
+    GameObject* demo = engine.CreateObject("SDKDemo");
+    demo->AddComponent<SDKDemo>();
+    engine.DontDestroyOnLoad(demo);
+  }
 
   double elapsed = 0;
   double nextShot = o.screenshotEvery > 0 ? 0 : -1;

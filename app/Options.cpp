@@ -20,6 +20,7 @@ const char* Options::Usage() {
   return "usage: pelvora [options]\n"
          "       pelvora save export FILE [--data-dir DIR]\n"
          "       pelvora save import FILE [--data-dir DIR]\n"
+         "       pelvora update [--services URL] [--data-dir DIR]   one resource-update check, then exit\n"
          "options:\n"
          "  --headless             run without a window\n"
          "  --seconds N            end after N seconds of game time and quit cleanly\n"
@@ -53,6 +54,28 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
     }
     return args[++i];
   };
+  if (!args.empty() && args[0] == "update") {
+    o.command = Command::Update;
+    for (i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      std::string* into = a == "--services" ? &o.services
+                          : a == "--data-dir" ? &o.dataDir
+                          : a == "--resources" ? &o.resources
+                                               : nullptr;
+      if (a == "--help" || a == "-h") {
+        o.command = Command::Help;
+        continue;
+      }
+      if (!into) {
+        error = "update takes --services URL, --data-dir DIR and --resources DIR, not '" + a + "'";
+        return std::nullopt;
+      }
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      *into = *v;
+    }
+    return o;
+  }
   if (!args.empty() && args[0] == "save") {
     if (args.size() < 3 || (args[1] != "export" && args[1] != "import")) {
       error = "save needs 'export FILE' or 'import FILE'";

@@ -8,7 +8,7 @@ namespace pelvora {
 
 // The command line of `pelvora`.
 struct Options {
-  enum class Command { Play, SaveExport, SaveImport, Help, Version };
+  enum class Command { Play, SaveExport, SaveImport, Help, Version, Update };
   Command command = Command::Play;
   std::string saveFile;  // for save export/import
   bool headless = false;

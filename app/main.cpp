@@ -5,10 +5,15 @@
 
 #include "app/GameRun.h"
 #include "app/Options.h"
+#include "app/UpdateCommand.h"
 #include "platform/Resources.h"
 
 #ifdef PELVORA_WITH_WINDOW
 #include "app/sdl/SdlGameWindow.h"
+#include "platform/ImageCodec.h"
+#include "platform/UrlOpener.h"
+#include "platform/sdl/SdlImageCodec.h"
+#include "platform/sdl/SdlUrlOpener.h"
 #endif
 
 namespace {
@@ -43,7 +48,15 @@ int main(int argc, char** argv) {
   if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+#ifdef PELVORA_WITH_WINDOW
+  // Pictures decode through the window backend's loader; only a windowed run opens a browser.
+  pelvora::ImageCodec::Set(std::make_shared<pelvora::SdlImageCodec>());
+  if (options->command == pelvora::Options::Command::Play && !options->headless) {
+    pelvora::UrlOpener::Set(std::make_shared<pelvora::SdlUrlOpener>());
+  }
+#endif
   switch (options->command) {
+    case pelvora::Options::Command::Update: return pelvora::UpdateCommand::Run(*options);
     case pelvora::Options::Command::SaveExport: return pelvora::GameRun::ExportSave(*options);
     case pelvora::Options::Command::SaveImport: return pelvora::GameRun::ImportSave(*options);
     default: return pelvora::GameRun::Play(*options, kOpenWindow);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ServicesVersion.h"
+#include "core/TableSource.h"
 #include "core/XLocalization.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -144,7 +145,7 @@ std::string NumberManager::InterfaceLanguage(const std::string& systemLanguage) 
 }
 
 std::optional<std::string> NumberManager::LoadRes(std::string fileName) {
-  return Resources::LoadText(ResourceName(fileName));
+  return TableSource::Load("data" + fileName);
 }
 
 bool NumberManager::Fail(const std::string& fileName, const std::string& what) {

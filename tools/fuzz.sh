@@ -14,6 +14,12 @@ declare -A seeds=(
   [save_import]="tools/fuzz/seeds/save/*.json"
   [animation_clip]="resources/animation/*.json"
   [scene_layout]="resources/scenes/*.json"
+  [backend_reply]="tools/fuzz/seeds/backend/*.json"
+  [bundle_list]="resources/bundle_list tools/fuzz/seeds/bundle/*.json"
+  [services_config]="resources/Configs/*.json"
+  [param_reply]="tools/fuzz/seeds/params/*.json"
+  [form_decoder]="tools/fuzz/seeds/form/*.txt"
+  [xml]="tools/fuzz/seeds/xml/*.xml"
 )
 
 if [ "${1:-}" = "--list" ] || [ $# -lt 2 ]; then

@@ -7,14 +7,20 @@
 #include "services/config/SDKFactory.h"
 #include "services/facade/WeightedDraw.h"
 #include "services/net/HttpUtils.h"
+#include "services/net/SDKService.h"
 #include "services/net/TaviParamManager.h"
 #include "services/net/UFThreadLoom.h"
+#include "services/rateus/SDKRateUs.h"
+#include "services/update/SDKBundleUpdate.h"
 #include "services/util/EnumText.h"
 #include "services/util/LifeGuard.h"
 #include "services/util/OnceCallback.h"
 
 namespace pelvora {
 namespace {
+
+// The rank name of every leaderboard operation of the facade.
+const std::string kRankName = "normal";
 
 template <class E>
 void LogEvent(E type, bool state) {
@@ -83,8 +89,17 @@ void SDKBinding::InitCommonScripts() {
   HttpUtils::SetOptions(SDKData::Settings()->http);
   UFThreadLoom::Current();
   TaviParamManager::Instance();
-  // The backend client (device registration and guest login), the rate-us component and the
-  // resource updater join here once they are part of the build.
+  SDKService* service = SDKService::Instance();
+  SDKRateUs::Instance();
+  SDKBundleUpdate::Instance();
+  if (!service) return;
+  // The guest login's outcome is not the facade's concern: a failure leaves the backend client
+  // without account and changes nothing else.
+  std::weak_ptr<LifeToken> life = service->Life();
+  service->startRegister([service, life](bool success, const std::string&) {
+    auto l = life.lock();
+    if (success && l && !l->destroyed) service->loginWithGuest(nullptr);
+  });
 }
 
 void SDKBinding::InitSDKByConfig(const SDKConfigData& config) {
@@ -314,22 +329,39 @@ bool SDKBinding::Analystic_EventCount(AnalysticSDKType sdkType, const std::strin
 
 #undef PELVORA_ANALYTICS
 
-bool SDKBinding::Review(BoolCallback) { return false; }
-
-void SDKBinding::GetServerTime(TextCallback callback) {
-  if (callback) callback(false, std::string(kNotAvailable));
+bool SDKBinding::Review(BoolCallback callback) {
+  SDKRateUs* rate = SDKRateUs::Instance();
+  if (!rate) return false;
+  rate->Review(std::move(callback));
+  return true;
 }
 
-void SDKBinding::uploadScore(const std::string&, int, float) {
-  Log::Warning("SDKBinding: uploadScore: the backend client is not available");
+void SDKBinding::GetServerTime(TextCallback callback) {
+  if (SDKService* service = SDKService::Instance()) {
+    service->getServerTime(std::move(callback));
+  } else if (callback) {
+    callback(false, std::string(kNotAvailable));
+  }
+}
+
+void SDKBinding::uploadScore(const std::string& name, int headID, float score) {
+  if (SDKService* service = SDKService::Instance()) service->uploadRankInfo(name, headID, score, kRankName);
 }
 
 void SDKBinding::todayRankInfo(TextCallback callback) {
-  if (callback) callback(false, std::string(kNotAvailable));
+  if (SDKService* service = SDKService::Instance()) {
+    service->TodayRank(std::move(callback), kRankName);
+  } else if (callback) {
+    callback(false, std::string(kNotAvailable));
+  }
 }
 
 void SDKBinding::totalRankInfo(TextCallback callback) {
-  if (callback) callback(false, std::string(kNotAvailable));
+  if (SDKService* service = SDKService::Instance()) {
+    service->TotalRank(std::move(callback), kRankName);
+  } else if (callback) {
+    callback(false, std::string(kNotAvailable));
+  }
 }
 
 std::string SDKBinding::GetParam(TaviParamsType pType, std::string_view defaultVal) const {

@@ -113,8 +113,8 @@ class SDKBinding : public Singleton<SDKBinding> {
   bool Analystic_EventCount(AnalysticSDKType sdkType, const std::string& eventID);
   bool Analystic_EventCount(AnalysticSDKType sdkType, const std::string& eventID, const std::string& label);
 
-  // The backend client, the rate-us component and the resource updater are not part of this
-  // build yet: these answer "not available" (false, or a callback with (false, kNotAvailable)).
+  // Pass-throughs to the rate-us component and the backend client. Without them (the engine
+  // is going) these answer "not available": false, or a callback with (false, kNotAvailable).
   static constexpr std::string_view kNotAvailable = "not available";
   bool Review(BoolCallback callback);
   void GetServerTime(TextCallback callback);

@@ -180,6 +180,16 @@ std::string HttpUtils::GetDicStringFormat(const HttpParams& paramsDic) {
   return out;
 }
 
+std::string HttpUtils::KeysOnly(const HttpParams& paramsDic) {
+  std::string out;
+  for (const auto& [key, value] : paramsDic) {
+    if (!out.empty()) out += '&';
+    out += FormEncode(key);
+    out += "=\u2026";
+  }
+  return out;
+}
+
 std::string HttpUtils::HttpGet(const std::string& url, const HttpParams& paramsDic) {
   std::string address = WithQuery(url, paramsDic);
   Log::Info(SecretMask::Apply("HttpGet URL:" + address));
@@ -202,9 +212,10 @@ void HttpUtils::AsyncHttpGet(const std::string& url, const HttpParams& paramsDic
   });
 }
 
-void HttpUtils::AsyncHttoPost(const std::string& url, const HttpParams& paramsDic, Callback callback) {
+void HttpUtils::AsyncHttoPost(const std::string& url, const HttpParams& paramsDic, Callback callback,
+                              BodyLog bodyLog) {
   std::string body = GetDicStringFormat(paramsDic);
-  Log::Info(SecretMask::Apply("发送请求信息:" + body));
+  Log::Info(SecretMask::Apply("发送请求信息:" + (bodyLog == BodyLog::Full ? body : KeysOnly(paramsDic))));
   HttpRequest req = PostRequest(url, std::move(body));
   StartWorker([req = std::move(req), callback = std::move(callback)](HttpAbort& abort) {
     std::string reply = Perform(req, abort, "网络异常(HttpPost_Dic)");

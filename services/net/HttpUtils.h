@@ -24,6 +24,9 @@ using HttpParams = InsertionOrderedMap<std::string, std::string>;
 class HttpUtils {
  public:
   using Callback = std::function<void(const std::string&)>;
+  // How a POST body appears in the log: whole, or its keys only (for bodies that carry device
+  // identifiers or crash texts).
+  enum class BodyLog { Full, KeysOnly };
 
   // key=value pairs joined by "&", each side form-encoded as UTF-8 (space as "+").
   static std::string GetDicStringFormat(const HttpParams& paramsDic);
@@ -32,7 +35,10 @@ class HttpUtils {
   static std::string HttpGet(const std::string& url, const HttpParams& paramsDic = {});
   static std::string HttpPost_Dic(const std::string& url, const HttpParams& paramsDic);
   static void AsyncHttpGet(const std::string& url, const HttpParams& paramsDic, Callback callback);
-  static void AsyncHttoPost(const std::string& url, const HttpParams& paramsDic, Callback callback);
+  static void AsyncHttoPost(const std::string& url, const HttpParams& paramsDic, Callback callback,
+                            BodyLog bodyLog = BodyLog::Full);
+  // "key1=…&key2=…": the keys of a body in order, every value left out.
+  static std::string KeysOnly(const HttpParams& paramsDic);
   // Uploads the file at `path` as the multipart form field "file" named `fileName`.
   static void AsyncUploadFile(const std::string& url, const std::string& path, const std::string& fileName,
                               Callback callback);

@@ -115,9 +115,9 @@ TEST_F(Facade, StartsTheCommonServicesThenOneAdapterPerEnabledServiceInCategoryO
   std::vector<std::string> roots;
   Scene& kept = engine->persistentScene();
   for (size_t i = 0; i < kept.rootCount(); ++i) roots.push_back(kept.root(i)->name());
-  EXPECT_EQ(roots, (std::vector<std::string>{"SDKBinding", "UFThreadLoom", "TaviParamManager", "UPAdsBannerSDKManager",
-                                             "LocalAdNetwork", "UPAdsInterSDKManager", "UPAdsVideoSDKManager",
-                                             "UmengSDKManager"}));
+  EXPECT_EQ(roots, (std::vector<std::string>{"SDKBinding", "UFThreadLoom", "TaviParamManager", "SDKService",
+                                             "SDKRateUs", "SDKBundleUpdate", "UPAdsBannerSDKManager", "LocalAdNetwork",
+                                             "UPAdsInterSDKManager", "UPAdsVideoSDKManager", "UmengSDKManager"}));
   EXPECT_EQ(facade->bannerAdsSDKDic.size(), 1u);
   EXPECT_EQ(facade->interAdsSDKDic.size(), 1u);
   EXPECT_EQ(facade->videoAdsSDKDic.size(), 1u);
@@ -330,14 +330,7 @@ TEST_F(Facade, ServicesWithoutAdapterAnswerNotAvailable) {
   EXPECT_FALSE(facade->ShowFeedback(FeedbackSDKType::AliFeedback));
   EXPECT_FALSE(facade->GetUnreadCount(FeedbackSDKType::AliFeedback, [&](int) { ++calls; }));
   EXPECT_FALSE(facade->Analystic_EventCount(AnalysticSDKType::Adjust, "e"));
-  EXPECT_FALSE(facade->Review([&](bool) { ++calls; }));
   EXPECT_EQ(calls, 0);
-  std::vector<std::string> texts;
-  auto collect = [&](bool ok, const std::string& text) { texts.push_back((ok ? "ok:" : "failed:") + text); };
-  facade->GetServerTime(collect);
-  facade->todayRankInfo(collect);
-  facade->totalRankInfo(collect);
-  EXPECT_EQ(texts, std::vector<std::string>(3, "failed:not available"));
   // The enabled analytics adapter takes what it is given.
   EXPECT_TRUE(facade->Analystic_EventCount(AnalysticSDKType::Umeng, "opened", "shop"));
   EXPECT_TRUE(facade->Analystic_Payment(AnalysticSDKType::Umeng, 6.0, 60, 1));
