@@ -44,7 +44,8 @@ const UiNode* Below(const UiNode& node, std::string_view path) {
 // Every keyed label follows a change of language, as the other screens' labels do.
 void Localise(GameObject& object, const UiNode& node) {
   if (node.text && !node.text->key.empty()) object.AddComponent<XLocalize>()->Key = node.text->key;
-  for (size_t i = 0; i < node.children.size() && i < object.childCount(); ++i) Localise(*object.child(i), node.children[i]);
+  for (size_t i = 0; i < node.children.size() && i < object.childCount(); ++i)
+    Localise(*object.child(i), node.children[i]);
 }
 
 // The text of `key` with {0} replaced by whole seconds.
@@ -98,11 +99,12 @@ bool AdOverlay::CheckLayout(std::string& error) {
     const char* path;
     enum { Any, Picture, Label, Press, Children } kind;
   };
-  const Need needs[] = {{banner, "banner", "lines", Need::Children},       {banner, "banner", "close", Need::Press},
-                        {card, "card", "window", Need::Press},             {card, "card", "window/promos", Need::Children},
-                        {card, "card", "window/bar", Need::Any},           {card, "card", "window/bar/fill", Need::Picture},
-                        {card, "card", "window/bar/count", Need::Label},   {card, "card", "window/hint", Need::Label},
-                        {card, "card", "window/wait", Need::Label},        {card, "card", "window/close", Need::Press}};
+  const Need needs[] = {
+      {banner, "banner", "lines", Need::Children},     {banner, "banner", "close", Need::Press},
+      {card, "card", "window", Need::Press},           {card, "card", "window/promos", Need::Children},
+      {card, "card", "window/bar", Need::Any},         {card, "card", "window/bar/fill", Need::Picture},
+      {card, "card", "window/bar/count", Need::Label}, {card, "card", "window/hint", Need::Label},
+      {card, "card", "window/wait", Need::Label},      {card, "card", "window/close", Need::Press}};
   for (const Need& n : needs) {
     const UiNode* node = Below(*n.root, n.path);
     std::string where = std::string("nodes.") + n.tree + "." + n.path;
@@ -313,7 +315,8 @@ void AdOverlay::SyncCard() {
     float share = total > 0 ? static_cast<float>(std::clamp(c.secondsShown / total, 0.0, 1.0)) : 1.0f;
     if (c.rewardEarned) share = 1;
     if (Image* fill = fill_.Get()) fill->fillAmount = share;
-    SetText(count_, c.rewardEarned ? XLocalization::Get("奖励已到手！") : WithSeconds("{0}秒后获得奖励", c.secondsLeft));
+    SetText(count_,
+            c.rewardEarned ? XLocalization::Get("奖励已到手！") : WithSeconds("{0}秒后获得奖励", c.secondsLeft));
     SetText(hintText_, XLocalization::Get(c.rewardEarned ? "关闭广告，继续经营小店" : "现在关闭将没有奖励"));
   } else if (!c.closeButton) {
     double left = net->timings().interstitialCloseDelaySeconds - c.secondsShown;

@@ -97,7 +97,8 @@ class AdsFixture : public ScreensFixture {
     return lines;
   }
   // The lines of one type whose fields include all of `fields`.
-  std::vector<nlohmann::json> EventsLike(const std::string& type, const nlohmann::json& fields = nlohmann::json::object()) {
+  std::vector<nlohmann::json> EventsLike(const std::string& type,
+                                         const nlohmann::json& fields = nlohmann::json::object()) {
     std::vector<nlohmann::json> found;
     for (const auto& e : Events()) {
       if (e.value("type", "") != type) continue;
