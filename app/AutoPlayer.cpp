@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/AdOverlay.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/VideoAds.h"
@@ -83,6 +84,11 @@ void AutoPlayer::Update() {
   double now = engine().time().time();
   if (now < nextAt_ || !UIManager::manager) return;
   nextAt_ = now + engine().random().Range(static_cast<float>(minPause), static_cast<float>(maxPause));
+  // An ad card covers everything: a rewarded video is watched to its end, then the card closed.
+  if (AdOverlay* ads = AdOverlay::instance; ads && ads->cardShown()) {
+    if (auto close = ads->closePoint(); close && !ads->rewardPending()) Tap(*close, "close the ad");
+    return;
+  }
   while (!plan_.empty()) {
     Step step = std::move(plan_.front());
     plan_.pop_front();

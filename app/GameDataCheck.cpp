@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AdOverlay.h"
 #include "app/FloorBuilder.h"
 #include "app/SceneLayout.h"
 #include "core/AchievementInfo.h"
@@ -196,7 +197,8 @@ bool GameDataCheck::Run(std::string& error) {
     return false;
   }
   if (!layout) return Fail(error, layoutError);
-  return SoundRecipes(error) && ServicesFiles(error) && ScreenBuilder::CheckLayouts(error);
+  return SoundRecipes(error) && ServicesFiles(error) && ScreenBuilder::CheckLayouts(error) &&
+         AdOverlay::CheckLayout(error);
 }
 
 }  // namespace pelvora

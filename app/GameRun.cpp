@@ -9,6 +9,7 @@
 
 #include "app/AutoPlayer.h"
 #include "app/CommitTrace.h"
+#include "app/FacadeAnalytics.h"
 #include "app/FacadeVideoAds.h"
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
@@ -118,6 +119,8 @@ bool StartServices(const Options& o) {
   GameScenes::withServices = true;
   static FacadeVideoAds facadeAds;
   VideoAds::Install(&facadeAds);
+  static FacadeAnalytics facadeAnalytics;
+  Analytics::Install(&facadeAnalytics);
   return true;
 }
 

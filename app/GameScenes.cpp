@@ -1,6 +1,8 @@
 #include "app/GameScenes.h"
 
+#include "app/AdOverlay.h"
 #include "app/AutoPlayer.h"
+#include "app/PageTracker.h"
 #include "app/FloorBuilder.h"
 #include "core/NumberManager.h"
 #include "platform/Log.h"
@@ -199,6 +201,11 @@ void GameScenes::CreatePersistent(Engine& engine) {
     services->AddComponent<SDKBinding>()->verson = PELVORA_VERSION;
     engine.DontDestroyOnLoad(services);
     services->SetActive(true);
+    // Our own ads drawn over everything, and the pages told to the analytics, from here on.
+    AdOverlay::Create(engine);
+    GameObject* pages = engine.CreateObject("PageTracker");
+    pages->AddComponent<PageTracker>();
+    engine.DontDestroyOnLoad(pages);
   }
   if (!engine.FindObjectOfType<EventSystem>()) {
     GameObject* events = engine.CreateObject("EventSystem");

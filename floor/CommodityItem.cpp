@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Analytics.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/MathUtil.h"
@@ -125,6 +126,7 @@ void CommodityItem::UnclockCommodity() {
   KeyValueStore::Transaction purchase(engine().store());
   p->UpdateCoin(-needCoin);
   p->UpdateCommodityLevel(CommodityId, 1);
+  Analytics::Current().Unlock("kind", CommodityId, needCoin);
 }
 
 void CommodityItem::UpgradeCommodity() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/IceCreamInfo.h"
@@ -181,6 +182,7 @@ void Workbench::OnUnclock() {
   KeyValueStore::Transaction purchase(engine().store());
   if (!p->UpdateWorkbenchLevel(id, 1)) return;  // a damaged save: no purchase, no charge
   p->UpdateCoin(-needCoin);
+  Analytics::Current().Unlock("counter", id, needCoin);
   int kind = 0;
   const auto& kinds = p->CommodityLevel();
   if (static_cast<size_t>(id) < kinds.size() && kinds[static_cast<size_t>(id)] >= 0) {

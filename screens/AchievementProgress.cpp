@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/Analytics.h"
 #include "core/MyPlayerManager.h"
 #include "core/StoreKeys.h"
 #include "floor/MapManager.h"
@@ -60,6 +61,7 @@ bool AchievementProgress::Claim(const Achievement& a) {
     MyPlayerManager::Instance()->UpdateGold(r);
   }
   Log::Info("Achievement " + a.Name + " tier " + std::to_string(level + 1) + " claimed.");
+  Analytics::Current().AchievementClaimed(a.Name, level + 1, r);
   return true;
 }
 

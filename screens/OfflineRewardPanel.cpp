@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/GameManager.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
@@ -101,6 +102,7 @@ void OfflineRewardPanel::Answer(uint64_t ticket, float base, bool isSuccess) {
   Claim(base * 2);
   OnClose();
   MyPlayerManager::Instance()->UpdateWatchTime(1);
+  Analytics::Current().VideoWatched("offline reward");
 }
 
 void OfflineRewardPanel::Lock(bool locked) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/GameManager.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
@@ -166,6 +167,7 @@ void RewardPanel::Answer(uint64_t ticket, const Request& r, bool isSuccess) {
     if (r.isMoney) Pay(true, 5, r.base * static_cast<float>(r.multiple));
     else Pay(false, static_cast<int>(r.base) * r.multiple, r.base * static_cast<float>(r.multiple));
     MyPlayerManager::Instance()->UpdateWatchTime(1);
+    Analytics::Current().VideoWatched(r.isMoney ? "reward coins" : "reward gold");
   }
   // A video given up forfeits the reward.
   Close();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Analytics.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
 #include "core/GameManager.h"
@@ -235,6 +236,7 @@ void UIManager::GetRewardShopExp() {
   // A tap that reaches a button no longer due (a second tap in one frame) levels nothing.
   if (p->shopExp() < p->shopMaxExp()) return;
   p->UpdateShop(1);
+  Analytics::Current().LevelUp(p->shopLevel());
   float amount = p->shopMaxExp() * NumberManager::Instance()->NumberData.ShopValue * 0.01f;
   if (RewardPanel* panel = rewardPanel.Get()) panel->Initialize(true, false, amount);
   else if (MapManager* map = MapManager::instance) map->generateCoin(true, 5, amount);
@@ -274,6 +276,7 @@ void UIManager::DoubleCallBack(bool isSuccess) {
   if (MapManager* map = MapManager::instance) map->SetDouble();
   EventManager::TriggerEvent(Events::kUpdateUICoin);
   p->UpdateWatchTime(1);
+  Analytics::Current().VideoWatched("double income");
 }
 
 void UIManager::ClickAchievementList() {

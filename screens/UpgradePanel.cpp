@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Analytics.h"
 #include "core/EventManager.h"
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
@@ -195,6 +196,7 @@ void UpgradePanel::ClickUpgradeBtn() {
     if (RaiseLevel(amount)) {
       p->UpdateCoin(-price);
       AfterPurchase();
+      Analytics::Current().BuyWithCoins(gameObject().name(), amount, price);
     } else {
       Log::Error("UpgradePanel: the level could not be raised; nothing was charged.");
     }
