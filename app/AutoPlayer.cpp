@@ -188,7 +188,8 @@ void AutoPlayer::Decide() {
     }
   }
   if (Chance(0.2f)) {
-    if (GameObject* door = engine().Find("Door")) {
+    GameObject* shop = engine().Find("Shop");
+    if (GameObject* door = shop ? shop->Find("Door") : nullptr) {
       if (auto pt = WorldPoint(engine(), door->transform().position())) Tap(*pt, "call a guest");
     }
   }
