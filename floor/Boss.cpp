@@ -1,5 +1,8 @@
 #include "floor/Boss.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/MathUtil.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
@@ -15,6 +18,14 @@
 
 namespace pelvora {
 namespace {
+
+// The physics steps a walker at `speed` takes for `distance`: one more for a remainder, as a step
+// moves at most its share and the last one lands.
+int StepsToCover(float distance, float speed) {
+  float step = speed * static_cast<float>(Time::kFixedDeltaTime);
+  if (distance < 0.01f || step <= 0) return 1;
+  return static_cast<int>(std::clamp(std::ceil(distance / step - 1e-6f), 1.0f, 1e6f));
+}
 
 Workbench* CounterAtStop(int stop) {
   MapManager* map = MapManager::instance;
@@ -81,8 +92,11 @@ Routine Boss::Circuit() {
     Vec3 target = wayPoints[static_cast<size_t>(index)];
     Vec3 pos = transform().position();
     if ((target.xy() - pos.xy()).Length() >= 0.01f) {
-      transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime()));
-      co_await WaitPhysicsStep();
+      Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime());
+      transform().SetPosition(next);
+      // Fast forward: nothing changes his walk before he arrives, so he sleeps through the steps
+      // and walks them in one go.
+      co_await WaitPhysicsSteps(engine().fastForward() ? StepsToCover((target.xy() - next.xy()).Length(), speed) : 1);
       continue;
     }
     // Arrived.

@@ -1,5 +1,8 @@
 #include "floor/FlyingCat.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
@@ -39,6 +42,25 @@ void FlyingCat::Start() {
 
 void FlyingCat::StartMoving() { StartRoutine("MoveToPoint", MoveToPoint()); }
 
+int FlyingCat::StepsAhead(Vec3 from, Vec3 target) {
+  // After a step that reaches a contact, one step more: that step's physics tells the sensor.
+  if (contactAhead_) {
+    contactAhead_ = false;
+    return 1;
+  }
+  Vec2 d = target.xy() - from.xy();
+  float dist = d.Length();
+  float step = moveSpeed * static_cast<float>(Time::kFixedDeltaTime);
+  if (dist < 0.01f || step <= 0) return 1;
+  int arrive = static_cast<int>(std::clamp(std::ceil(dist / step - 1e-6f), 1.0f, 1e6f));
+  int contact = engine().physics().StepsUntilContactChange(gameObject(), d * (step / dist), arrive);
+  if (contact < arrive) {
+    contactAhead_ = true;
+    return contact;
+  }
+  return arrive;
+}
+
 void FlyingCat::Update() {
   if (MyPlayerManager::devShortcuts && engine().input().GetKeyDown("B")) {
     StartRoutine("StartLoadingMoney", Loading());
@@ -75,10 +97,13 @@ Routine FlyingCat::MoveToPoint() {
     Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 2))];
     Vec3 pos = transform().position();
     if ((target.xy() - pos.xy()).Length() >= 0.01f) {
+      int steps = 1;
       if (isCanMoving) {
-        transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, moveSpeed * engine().time().deltaTime()));
+        Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, moveSpeed * engine().time().deltaTime());
+        transform().SetPosition(next);
+        if (engine().fastForward()) steps = StepsAhead(next, target);
       }
-      co_await WaitPhysicsStep();
+      co_await WaitPhysicsSteps(steps);
       continue;
     }
     int old = index;

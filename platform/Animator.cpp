@@ -37,7 +37,55 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
 
 }  // namespace
 
-void Animator::Awake() { Load(); }
+void Animator::Awake() {
+  // Nobody sees the poses: only events (and ends) need frames.
+  SetUpdateOnRequest(engine().fastForward() && !engine().sampleVisuals());
+  Load();
+}
+
+bool Animator::Sampling() const { return !engine().fastForward() || engine().sampleVisuals(); }
+
+namespace {
+// The clock an animator runs on: the frame's scaled time, or unscaled time; and its grid frame.
+double ClockOf(const Engine& e, bool unscaled) { return unscaled ? e.time().unscaledTime() : e.time().frameTime(); }
+double GridOf(const Engine& e, bool unscaled) { return e.fastGrid() * (unscaled ? 1.0 : e.time().timeScale()); }
+}  // namespace
+
+float Animator::FastStep() {
+  double grid = GridOf(engine(), useUnscaledTime);
+  if (grid <= 0) return 0;
+  auto frames = static_cast<int64_t>(std::llround((ClockOf(engine(), useUnscaledTime) - playFrameTime_) / grid));
+  int64_t n = frames - framesApplied_;
+  if (n <= 0) return 0;
+  framesApplied_ = frames;
+  // What n frames of exact play add, each its frame time in single precision times the speed.
+  return static_cast<float>(n) * (static_cast<float>(grid) * speed);
+}
+
+void Animator::ScheduleNext() {
+  if (!clip_ || ended_ || !engine().fastForward()) return;
+  double grid = GridOf(engine(), useUnscaledTime);
+  float step = static_cast<float>(grid) * speed;
+  if (grid <= 0 || step <= 0) return;
+  // The next clip time at which something happens: an event after now, or the end.
+  float target = -1;
+  for (const auto& e : clip_->events) {
+    if (e.time > time_) {
+      target = e.time;
+      break;
+    }
+  }
+  if (target < 0) {
+    if (clip_->loop) {
+      if (clip_->events.empty()) return;
+      target = clip_->length + clip_->events.front().time;
+    } else {
+      target = clip_->length;
+    }
+  }
+  double frames = std::max(1.0, std::ceil((target - time_) / step - 1e-5));
+  RequestUpdate(frames * grid * (useUnscaledTime ? engine().time().timeScale() : 1.0));
+}
 
 void Animator::OnEnable() {
   if (!restartOnEnable_) return;
@@ -98,8 +146,12 @@ void Animator::Play(const std::string& clip) {
   time_ = 0;
   ended_ = false;
   ++playSerial_;
+  playFrameTime_ = ClockOf(engine(), useUnscaledTime);
+  framesApplied_ = 0;
+  uint64_t serial = playSerial_;
   Apply();
   FireEvents(-1, 0);
+  if (serial == playSerial_) ScheduleNext();
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
@@ -127,9 +179,20 @@ bool Animator::GetBool(const std::string& flag) const {
 
 void Animator::Update() {
   if (!clip_ || ended_) return;
+  if (engine().fastForward()) {
+    uint64_t serial = playSerial_;
+    float step = FastStep();
+    if (step > 0) Advance(step);
+    if (serial == playSerial_) ScheduleNext();
+    return;
+  }
   float dt = useUnscaledTime ? engine().time().unscaledDeltaTime() : engine().time().deltaTime();
   float step = dt * speed;
   if (step <= 0) return;
+  Advance(step);
+}
+
+void Animator::Advance(float step) {
   float from = time_;
   float to = time_ + step;
   uint64_t serial = playSerial_;
@@ -146,12 +209,12 @@ void Animator::Update() {
     }
     time_ = to;
     FireEvents(from, to);
-    if (serial == playSerial_ && !clip_->constant) Apply();
+    if (serial == playSerial_ && !clip_->constant && Sampling()) Apply();
     return;
   }
   if (to >= clip_->length) to = clip_->length;
   time_ = to;
-  if (!clip_->constant) Apply();
+  if (!clip_->constant && Sampling()) Apply();
   FireEvents(from, to);
   if (serial != playSerial_) return;
   if (time_ >= clip_->length) {
@@ -177,7 +240,7 @@ void Animator::FireEvents(float from, float to) {
 }
 
 void Animator::Apply() {
-  if (!clip_ || clip_->keys.empty()) return;
+  if (!clip_ || clip_->keys.empty() || !Sampling()) return;
   Transform& t = transform();
   float at = time_;
   const auto& keys = clip_->keys;
