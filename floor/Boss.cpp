@@ -11,6 +11,7 @@
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "floor/Workbench.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -19,12 +20,10 @@
 namespace pelvora {
 namespace {
 
-// The physics steps a walker at `speed` takes for `distance`: one more for a remainder, as a step
-// moves at most its share and the last one lands.
+// The physics steps a walker at `speed` takes for `distance` (at least one).
 int StepsToCover(float distance, float speed) {
-  float step = speed * static_cast<float>(Time::kFixedDeltaTime);
-  if (distance < 0.01f || step <= 0) return 1;
-  return static_cast<int>(std::clamp(std::ceil(distance / step - 1e-6f), 1.0f, 1e6f));
+  double moves = Stride::Moves(distance, speed * static_cast<float>(Time::kFixedDeltaTime));
+  return static_cast<int>(std::clamp(moves, 1.0, 1e6));
 }
 
 Workbench* CounterAtStop(int stop) {

@@ -9,6 +9,7 @@
 #include "core/StoreKeys.h"
 #include "floor/Boss.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
@@ -51,8 +52,16 @@ int FlyingCat::StepsAhead(Vec3 from, Vec3 target) {
   Vec2 d = target.xy() - from.xy();
   float dist = d.Length();
   float step = moveSpeed * static_cast<float>(Time::kFixedDeltaTime);
-  if (dist < 0.01f || step <= 0) return 1;
-  int arrive = static_cast<int>(std::clamp(std::ceil(dist / step - 1e-6f), 1.0f, 1e6f));
+  if (dist < Stride::kArrived || step <= 0) return 1;
+  int arrive = static_cast<int>(std::clamp(Stride::Moves(dist, step), 1.0, 1e6));
+  // The physics sees another courier where it stood when it last moved: while one flies too,
+  // look again every few steps so that neither flies through the other.
+  if (MapManager* map = MapManager::instance) {
+    for (const auto& c : map->starff_FlyingCat) {
+      FlyingCat* other = c.Get();
+      if (other && other != this && other->isCanMoving && !other->isWaiting) arrive = std::min(arrive, kStepsWhileOthersFly);
+    }
+  }
   int contact = engine().physics().StepsUntilContactChange(gameObject(), d * (step / dist), arrive);
   if (contact < arrive) {
     contactAhead_ = true;

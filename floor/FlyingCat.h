@@ -54,6 +54,7 @@ class FlyingCat : public Component {
   // Fast forward: the physics steps it may sleep through on its way from `from` to `target`:
   // until it arrives or one of its areas would start or stop touching another.
   int StepsAhead(Vec3 from, Vec3 target);
+  static constexpr int kStepsWhileOthersFly = 5;
   bool contactAhead_ = false;
 };
 

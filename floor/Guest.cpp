@@ -7,6 +7,7 @@
 #include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "floor/Workbench.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -119,7 +120,7 @@ void Guest::PlanWake() {
   float step = speed * static_cast<float>(grid);
   if (step <= 0) return;
   Vec2 dir = d * (1.0f / dist);
-  double frames = std::max(1.0, std::ceil(dist / step - 1e-6));
+  double frames = std::max(1.0, Stride::Moves(dist, step));
   if (index == 1 && !getIce && GuestNumbering != -1 && map) {
     // Walking up to its queue place: it stops in the first frame that starts above the place.
     float place = map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);

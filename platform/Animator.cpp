@@ -51,40 +51,56 @@ double ClockOf(const Engine& e, bool unscaled) { return unscaled ? e.time().unsc
 double GridOf(const Engine& e, bool unscaled) { return e.fastGrid() * (unscaled ? 1.0 : e.time().timeScale()); }
 }  // namespace
 
-float Animator::FastStep() {
+int64_t Animator::FramesSincePlay() {
   double grid = GridOf(engine(), useUnscaledTime);
   if (grid <= 0) return 0;
   auto frames = static_cast<int64_t>(std::llround((ClockOf(engine(), useUnscaledTime) - playFrameTime_) / grid));
   int64_t n = frames - framesApplied_;
   if (n <= 0) return 0;
   framesApplied_ = frames;
-  // What n frames of exact play add, each its frame time in single precision times the speed.
-  return static_cast<float>(n) * (static_cast<float>(grid) * speed);
+  return n;
+}
+
+float Animator::FrameStep() const {
+  // A frame's time in single precision times the speed, as exact play adds it each frame.
+  return static_cast<float>(GridOf(engine(), useUnscaledTime)) * speed;
 }
 
 void Animator::ScheduleNext() {
   if (!clip_ || ended_ || !engine().fastForward()) return;
-  double grid = GridOf(engine(), useUnscaledTime);
-  float step = static_cast<float>(grid) * speed;
-  if (grid <= 0 || step <= 0) return;
-  // The next clip time at which something happens: an event after now, or the end.
-  float target = -1;
-  for (const auto& e : clip_->events) {
-    if (e.time > time_) {
-      target = e.time;
-      break;
+  const float step = FrameStep();
+  if (step <= 0 || (clip_->events.empty() && (clip_->loop || clip_->next.empty()))) return;
+  // Whether an event falls in (from, to].
+  auto fires = [this](float from, float to) {
+    for (const auto& e : clip_->events) {
+      if (e.time > from) return e.time <= to;
     }
-  }
-  if (target < 0) {
+    return false;
+  };
+  // The frames of exact play, each adding its step in single precision, until an event or the
+  // clip's end falls in one.
+  float t = time_;
+  for (int64_t k = 1; k <= 10000000; ++k) {
+    float to = t + step;
+    bool due;
     if (clip_->loop) {
-      if (clip_->events.empty()) return;
-      target = clip_->length + clip_->events.front().time;
+      due = false;
+      while (to >= clip_->length) {
+        due = due || fires(t, clip_->length) || fires(-1, 0);
+        to -= clip_->length;
+        t = 0;
+      }
+      due = due || fires(t, to);
     } else {
-      target = clip_->length;
+      due = to >= clip_->length || fires(t, to);
+    }
+    t = to;
+    if (due) {
+      double grid = GridOf(engine(), useUnscaledTime);
+      RequestUpdate(static_cast<double>(k) * grid * (useUnscaledTime ? engine().time().timeScale() : 1.0));
+      return;
     }
   }
-  double frames = std::max(1.0, std::ceil((target - time_) / step - 1e-5));
-  RequestUpdate(frames * grid * (useUnscaledTime ? engine().time().timeScale() : 1.0));
 }
 
 void Animator::OnEnable() {
@@ -180,9 +196,10 @@ bool Animator::GetBool(const std::string& flag) const {
 void Animator::Update() {
   if (!clip_ || ended_) return;
   if (engine().fastForward()) {
+    // The frames of exact play that passed since the last update, one by one.
     uint64_t serial = playSerial_;
-    float step = FastStep();
-    if (step > 0) Advance(step);
+    const float step = FrameStep();
+    for (int64_t n = FramesSincePlay(); n > 0 && step > 0 && clip_ && !ended_ && serial == playSerial_; --n) Advance(step);
     if (serial == playSerial_) ScheduleNext();
     return;
   }

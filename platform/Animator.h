@@ -52,9 +52,10 @@ class Animator : public Component {
  private:
   void Apply();
   void Advance(float step);
-  // Fast forward: the clip time that the frames since the clip started add, and the frame of the
-  // next event or end asked for.
-  float FastStep();
+  // Fast forward: the frames of exact play that passed since the last update, a frame's clip
+  // time, and the frame of the next event or end asked for.
+  int64_t FramesSincePlay();
+  float FrameStep() const;
   void ScheduleNext();
   bool Sampling() const;
   void FireEvents(float from, float to);
