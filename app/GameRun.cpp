@@ -1,6 +1,7 @@
 #include "app/GameRun.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,13 @@
 
 namespace pelvora {
 namespace {
+
+// Fast forward runs at most this long a frame, so code that reads the clock every frame sees it move.
+constexpr double kFastFrameLimit = 0.25;
+// A fast run commits its changes in groups of at most this many, or once the oldest has waited
+// this long (wall time): the bound the README gives on what a kill may lose.
+constexpr int kGroupWrites = 500;
+constexpr double kGroupSeconds = 0.01;
 
 // The data folder held for this process, and its store, opened and checked.
 struct OpenedStore {
@@ -257,6 +265,14 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   GameManager::devShortcuts = o.dev;
   AutoPlayer::enabled = o.autoplay;
   Engine engine(services);
+  // Headless runs on their own clock skip the frames in which nothing happens; nobody watches
+  // their animations unless frames are written; their store commits in groups.
+  const bool fast = !realTime && !o.exactSteps;
+  if (fast) {
+    engine.SetFastForward(true, 1.0 / std::max(engine.time().targetFrameRate(), 1), kFastFrameLimit);
+    engine.SetSampleVisuals(drawing);
+    store->SetGroupCommits(kGroupWrites, kGroupSeconds);
+  }
   GameScenes::Register(engine);
   if (!engine.LoadScene("Loading")) return 1;
   if (o.dev) {
@@ -281,7 +297,14 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
     if (backend && windowed && !backend->PumpEvents(engine)) break;
     double dt = 1.0 / std::max(engine.time().targetFrameRate(), 1);
-    if (windowed) {
+    if (fast) {
+      if (std::abs(engine.fastGrid() - dt) > 1e-12) engine.SetFastForward(true, dt, kFastFrameLimit);
+      double limit = kFastFrameLimit;
+      if (o.seconds) limit = std::min(limit, *o.seconds - elapsed);
+      // Numbered frames keep their moments.
+      if (nextShot >= 0 && nextShot - elapsed >= dt) limit = std::min(limit, nextShot - elapsed);
+      dt = engine.NextFrameLength(limit);
+    } else if (windowed) {
       dt = backend->PaceFrame(engine.time().targetFrameRate());
     } else if (o.realtime) {
       auto target = wallLast + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -25,6 +25,7 @@ const char* Options::Usage() {
          "  --headless             run without a window\n"
          "  --seconds N            end after N seconds of game time and quit cleanly\n"
          "  --realtime             headless: run at the speed of the clock, not as fast as possible\n"
+         "  --step exact|fast      headless: every 60 Hz frame and 50 Hz step, or only the frames with work (default)\n"
          "  --data-dir DIR         where the progress is kept (default: ~/.local/share/Pelvora)\n"
          "  --seed N               seed of the random generator (default: from the clock)\n"
          "  --lang zh|en           interface language (default: the system language)\n"
@@ -118,6 +119,14 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
       o.command = Command::Help;
     } else if (a == "--version") {
       o.command = Command::Version;
+    } else if (a == "--step") {
+      auto v = need(a);
+      if (!v) return std::nullopt;
+      if (*v != "exact" && *v != "fast") {
+        error = "--step needs 'exact' or 'fast', not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.exactSteps = *v == "exact";
     } else if (a == "--seconds") {
       auto v = need(a);
       double d;

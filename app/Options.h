@@ -13,6 +13,8 @@ struct Options {
   std::string saveFile;  // for save export/import
   bool headless = false;
   bool realtime = false;
+  // Headless without --realtime: frames of exact play (60 Hz frames, 50 Hz steps) rather than fast forward.
+  bool exactSteps = false;
   std::optional<double> seconds;
   std::string dataDir;
   std::optional<unsigned long long> seed;

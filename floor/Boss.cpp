@@ -1,5 +1,8 @@
 #include "floor/Boss.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/MathUtil.h"
 #include "core/EventManager.h"
 #include "core/Events.h"
@@ -8,6 +11,7 @@
 #include "core/SourceBase.h"
 #include "core/StoreKeys.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "floor/Workbench.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -15,6 +19,12 @@
 
 namespace pelvora {
 namespace {
+
+// The physics steps a walker at `speed` takes for `distance` (at least one).
+int StepsToCover(float distance, float speed) {
+  double moves = Stride::Moves(distance, speed * static_cast<float>(Time::kFixedDeltaTime));
+  return static_cast<int>(std::clamp(moves, 1.0, 1e6));
+}
 
 Workbench* CounterAtStop(int stop) {
   MapManager* map = MapManager::instance;
@@ -81,8 +91,11 @@ Routine Boss::Circuit() {
     Vec3 target = wayPoints[static_cast<size_t>(index)];
     Vec3 pos = transform().position();
     if ((target.xy() - pos.xy()).Length() >= 0.01f) {
-      transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime()));
-      co_await WaitPhysicsStep();
+      Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime());
+      transform().SetPosition(next);
+      // Fast forward: nothing changes his walk before he arrives, so he sleeps through the steps
+      // and walks them in one go.
+      co_await WaitPhysicsSteps(engine().fastForward() ? StepsToCover((target.xy() - next.xy()).Length(), speed) : 1);
       continue;
     }
     // Arrived.

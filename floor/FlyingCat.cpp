@@ -1,11 +1,15 @@
 #include "floor/FlyingCat.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/MathUtil.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
 #include "core/StoreKeys.h"
 #include "floor/Boss.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
@@ -38,6 +42,33 @@ void FlyingCat::Start() {
 }
 
 void FlyingCat::StartMoving() { StartRoutine("MoveToPoint", MoveToPoint()); }
+
+int FlyingCat::StepsAhead(Vec3 from, Vec3 target) {
+  // After a step that reaches a contact, one step more: that step's physics tells the sensor.
+  if (contactAhead_) {
+    contactAhead_ = false;
+    return 1;
+  }
+  Vec2 d = target.xy() - from.xy();
+  float dist = d.Length();
+  float step = moveSpeed * static_cast<float>(Time::kFixedDeltaTime);
+  if (dist < Stride::kArrived || step <= 0) return 1;
+  int arrive = static_cast<int>(std::clamp(Stride::Moves(dist, step), 1.0, 1e6));
+  // The physics sees another courier where it stood when it last moved: while one flies too,
+  // look again every few steps so that neither flies through the other.
+  if (MapManager* map = MapManager::instance) {
+    for (const auto& c : map->starff_FlyingCat) {
+      FlyingCat* other = c.Get();
+      if (other && other != this && other->isCanMoving && !other->isWaiting) arrive = std::min(arrive, kStepsWhileOthersFly);
+    }
+  }
+  int contact = engine().physics().StepsUntilContactChange(gameObject(), d * (step / dist), arrive);
+  if (contact < arrive) {
+    contactAhead_ = true;
+    return contact;
+  }
+  return arrive;
+}
 
 void FlyingCat::Update() {
   if (MyPlayerManager::devShortcuts && engine().input().GetKeyDown("B")) {
@@ -75,10 +106,13 @@ Routine FlyingCat::MoveToPoint() {
     Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 2))];
     Vec3 pos = transform().position();
     if ((target.xy() - pos.xy()).Length() >= 0.01f) {
+      int steps = 1;
       if (isCanMoving) {
-        transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, moveSpeed * engine().time().deltaTime()));
+        Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, moveSpeed * engine().time().deltaTime());
+        transform().SetPosition(next);
+        if (engine().fastForward()) steps = StepsAhead(next, target);
       }
-      co_await WaitPhysicsStep();
+      co_await WaitPhysicsSteps(steps);
       continue;
     }
     int old = index;

@@ -51,6 +51,11 @@ class FlyingCat : public Component {
   Routine Loading();
   Routine ShowPiece(Delay* piece, float delay);
   int Slot() const;
+  // Fast forward: the physics steps it may sleep through on its way from `from` to `target`:
+  // until it arrives or one of its areas would start or stop touching another.
+  int StepsAhead(Vec3 from, Vec3 target);
+  static constexpr int kStepsWhileOthersFly = 5;
+  bool contactAhead_ = false;
 };
 
 // One conveyor piece of the courier's loading show; its animation ends each pass with "EndMove".

@@ -7,6 +7,7 @@
 #include "core/Events.h"
 #include "core/MyPlayerManager.h"
 #include "floor/MapManager.h"
+#include "floor/Stride.h"
 #include "floor/Workbench.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -44,10 +45,106 @@ float Guest::SecuritySpeed(float base) const {
   return base + 0.01f * static_cast<float>(MyPlayerManager::Instance()->SecurityLevel() / 3);
 }
 
+void Guest::Awake() { SetUpdateOnRequest(true); }
+
 void Guest::OnEnable() { ResetData(); }
+
+double Guest::ReachedTime() const {
+  const Time& t = engine().time();
+  // Before this frame's updates everyone stands where the frame before left them.
+  if (t.updatedTime() >= t.frameTime()) return t.frameTime();
+  return t.frameTime() - engine().fastGrid() * t.timeScale();
+}
+
+void Guest::Sync() {
+  if (!engine().fastForward()) return;
+  double to = ReachedTime();
+  if (to <= clock_) return;
+  auto dt = static_cast<float>(to - clock_);
+  clock_ = to;
+  if (!walking_ || wayPoints.size() < 5) return;
+  Vec3 pos = transform().position();
+  Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 4))];
+  transform().SetPosition(MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * dt));
+}
+
+void Guest::Wake() {
+  if (engine().fastForward()) RequestUpdate(0);
+}
+
+double Guest::FramesToQueueArea(Vec2 dir, float step) const {
+  MapManager* map = MapManager::instance;
+  if (!map || TargetWorkbenchId < 0 || static_cast<size_t>(TargetWorkbenchId) >= map->workBench.size()) return -1;
+  const Collider2D* area = map->workBench[static_cast<size_t>(TargetWorkbenchId)]->GetComponent<Collider2D>();
+  const Collider2D* body = GetComponent<Collider2D>();
+  if (!area || !body || !area->IsActiveAndEnabled() || !body->IsActiveAndEnabled()) return -1;
+  Rect a = body->Bounds(), b = area->Bounds();
+  // The distances s along `dir` at which the moved body overlaps the area, axis by axis.
+  double lo = 0, hi = 1e30;
+  auto axis = [&](float at, float size, float other, float otherSize, float d) {
+    double from = other - (at + size), to = other + otherSize - at;  // overlap needs from <= s*d <= to
+    if (std::fabs(d) < 1e-9f) {
+      if (from > 0 || to < 0) hi = -1;
+      return;
+    }
+    double s0 = from / d, s1 = to / d;
+    if (s0 > s1) std::swap(s0, s1);
+    lo = std::max(lo, s0);
+    hi = std::min(hi, s1);
+  };
+  axis(a.x, a.width, b.x, b.width, dir.x);
+  axis(a.y, a.height, b.y, b.height, dir.y);
+  if (hi < lo) return -1;
+  if (lo <= 0) return 0;
+  double k = std::ceil(lo / step - 1e-6);
+  return k * step <= hi ? k : -1;
+}
+
+void Guest::PlanWake() {
+  if (wayPoints.size() < 5) return;
+  MapManager* map = MapManager::instance;
+  const double grid = engine().fastGrid() * engine().time().timeScale();
+  Vec3 pos = transform().position();
+  Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 4))];
+  Vec2 d = target.xy() - pos.xy();
+  float dist = d.Length();
+  if (dist < 0.01f) {
+    // At the point: the next frame takes the arrival, unless it waits there for its turn or its
+    // ice-cream, which come from outside.
+    bool waits = index == 1 && !TargetIsNull && !getIce && (GuestNumbering != 0 || isMading);
+    if (!waits) RequestUpdate(grid);
+    return;
+  }
+  if (!walking_) return;
+  // As exact play moves it: speed times a frame's time in single precision, each frame.
+  float step = speed * static_cast<float>(grid);
+  if (step <= 0) return;
+  Vec2 dir = d * (1.0f / dist);
+  double frames = std::max(1.0, Stride::Moves(dist, step));
+  if (index == 1 && !getIce && GuestNumbering != -1 && map) {
+    // Walking up to its queue place: it stops in the first frame that starts above the place.
+    float place = map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);
+    float rise = dir.y * step;
+    if (rise > 0) frames = std::min(frames, std::max(1.0, std::floor(static_cast<double>(place - pos.y) / rise) + 1));
+  }
+  if (index == 1 && !getIce && !TargetIsNull && GuestNumbering == -1) {
+    // Its counter admits it by the contact of its area: be there in the frame it touches, and
+    // awake in the first frame with a physics step after that.
+    double touch = FramesToQueueArea(dir, step);
+    if (touch == 0) {
+      frames = std::min(frames, std::max(1.0, std::round(engine().NextPhysicsFrameDelay() / grid)));
+    } else if (touch > 0) {
+      frames = std::min(frames, touch);
+    }
+  }
+  RequestUpdate(frames * grid);
+}
 
 void Guest::ResetData() {
   lastTrigger_ = nullptr;
+  clock_ = ReachedTime();
+  walking_ = false;
+  Wake();
   MyPlayerManager* p = MyPlayerManager::Instance();
   MapManager* map = MapManager::instance;
   // Only unlocked kinds are wanted, each as likely as the others.
@@ -114,7 +211,9 @@ void Guest::SetSRLayer(int layer, bool isForward) {
 }
 
 void Guest::GetIceCream(int commodityId) {
+  Sync();
   getIce = true;
+  Wake();
   if (GameObject* ice = iceCream.Get()) {
     if (const IceCream* kind = KindAt(commodityId)) {
       if (auto* r = ice->GetComponent<SpriteRenderer>()) r->sprite = kind->Icon;
@@ -124,6 +223,8 @@ void Guest::GetIceCream(int commodityId) {
 }
 
 void Guest::CantBuy() {
+  Sync();
+  Wake();
   SetSRLayer(30, true);
   MapManager* map = MapManager::instance;
   std::vector<int> candidates;
@@ -153,6 +254,25 @@ void Guest::CantBuy() {
 }
 
 void Guest::Update() {
+  float dt = engine().time().deltaTime();
+  if (engine().fastForward()) {
+    // Its own clock: the frames it slept through, walking or standing as it was.
+    double now = engine().time().time();
+    dt = static_cast<float>(std::max(0.0, now - clock_));
+    clock_ = now;
+    Step(dt);
+    MapManager* map = MapManager::instance;
+    bool free = GuestNumbering != -1 && map
+                    ? transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering)
+                    : CanMove;
+    walking_ = !(!free && index == 1 && !getIce);
+    PlanWake();
+    return;
+  }
+  Step(dt);
+}
+
+void Guest::Step(float dt) {
   MapManager* map = MapManager::instance;
   if (GuestNumbering != -1 && map) {
     CanMove = transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);
@@ -164,7 +284,7 @@ void Guest::Update() {
   Vec2 d = target.xy() - pos.xy();
   if (d.Length() >= 0.01f) {
     if (!CanMove && index == 1 && !getIce) return;
-    Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * engine().time().deltaTime());
+    Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * dt);
     transform().SetPosition(next);
     return;
   }

@@ -46,6 +46,14 @@ class Guest : public Component {
   void GetIceCream(int commodityId);
   void CantBuy();
 
+  // Fast forward: a guest sleeps between the frames in which its walk changes (an arrival, its
+  // queue place, its counter's area) and walks the frames between in one go. Code that changes
+  // its course from outside first brings it up to the frame the others have reached (Sync) and
+  // then asks for its update (Wake). Both do nothing in exact play.
+  void Sync();
+  void Wake();
+
+  void Awake() override;
   void OnEnable() override;
   void Update() override;
 
@@ -53,6 +61,17 @@ class Guest : public Component {
   void Trigger(const char* name);
   const char* lastTrigger_ = nullptr;
   float SecuritySpeed(float base) const;
+  // Fast forward: the frame the others have reached, this guest's own clock, whether it walks
+  // until its next update, and the frame of that update.
+  double ReachedTime() const;
+  void PlanWake();
+  // One update's walk and arrival, over `dt` seconds.
+  void Step(float dt);
+  // Whole frames until its body first touches its counter's queue area; negative: never on
+  // this stretch; 0: touching now.
+  double FramesToQueueArea(Vec2 dir, float step) const;
+  double clock_ = 0;
+  bool walking_ = false;
 };
 
 // The spawner: fills the floor at start and sends in a guest per interval.

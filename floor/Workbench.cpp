@@ -276,8 +276,11 @@ Routine Workbench::Quicken() {
 
 void Workbench::RenumberQueue() {
   for (size_t i = 0; i < guests.size(); ++i) {
+    // A new place may set the guest walking (fast forward: from the frame everyone has reached).
+    guests[i]->Sync();
     guests[i]->GuestNumbering = static_cast<int>(i);
     guests[i]->SetSRLayer(8 + 2 * static_cast<int>(i), false);
+    guests[i]->Wake();
   }
 }
 

@@ -37,7 +37,71 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
 
 }  // namespace
 
-void Animator::Awake() { Load(); }
+void Animator::Awake() {
+  // Nobody sees the poses: only events (and ends) need frames.
+  SetUpdateOnRequest(engine().fastForward() && !engine().sampleVisuals());
+  Load();
+}
+
+bool Animator::Sampling() const { return !engine().fastForward() || engine().sampleVisuals(); }
+
+namespace {
+// The clock an animator runs on: the frame's scaled time, or unscaled time; and its grid frame.
+double ClockOf(const Engine& e, bool unscaled) { return unscaled ? e.time().unscaledTime() : e.time().frameTime(); }
+double GridOf(const Engine& e, bool unscaled) { return e.fastGrid() * (unscaled ? 1.0 : e.time().timeScale()); }
+}  // namespace
+
+int64_t Animator::FramesSincePlay() {
+  double grid = GridOf(engine(), useUnscaledTime);
+  if (grid <= 0) return 0;
+  auto frames = static_cast<int64_t>(std::llround((ClockOf(engine(), useUnscaledTime) - playFrameTime_) / grid));
+  int64_t n = frames - framesApplied_;
+  if (n <= 0) return 0;
+  framesApplied_ = frames;
+  return n;
+}
+
+float Animator::FrameStep() const {
+  // A frame's time in single precision times the speed, as exact play adds it each frame.
+  return static_cast<float>(GridOf(engine(), useUnscaledTime)) * speed;
+}
+
+void Animator::ScheduleNext() {
+  if (!clip_ || ended_ || !engine().fastForward()) return;
+  const float step = FrameStep();
+  if (step <= 0 || (clip_->events.empty() && (clip_->loop || clip_->next.empty()))) return;
+  // Whether an event falls in (from, to].
+  auto fires = [this](float from, float to) {
+    for (const auto& e : clip_->events) {
+      if (e.time > from) return e.time <= to;
+    }
+    return false;
+  };
+  // The frames of exact play, each adding its step in single precision, until an event or the
+  // clip's end falls in one.
+  float t = time_;
+  for (int64_t k = 1; k <= 10000000; ++k) {
+    float to = t + step;
+    bool due;
+    if (clip_->loop) {
+      due = false;
+      while (to >= clip_->length) {
+        due = due || fires(t, clip_->length) || fires(-1, 0);
+        to -= clip_->length;
+        t = 0;
+      }
+      due = due || fires(t, to);
+    } else {
+      due = to >= clip_->length || fires(t, to);
+    }
+    t = to;
+    if (due) {
+      double grid = GridOf(engine(), useUnscaledTime);
+      RequestUpdate(static_cast<double>(k) * grid * (useUnscaledTime ? engine().time().timeScale() : 1.0));
+      return;
+    }
+  }
+}
 
 void Animator::OnEnable() {
   if (!restartOnEnable_) return;
@@ -98,8 +162,12 @@ void Animator::Play(const std::string& clip) {
   time_ = 0;
   ended_ = false;
   ++playSerial_;
+  playFrameTime_ = ClockOf(engine(), useUnscaledTime);
+  framesApplied_ = 0;
+  uint64_t serial = playSerial_;
   Apply();
   FireEvents(-1, 0);
+  if (serial == playSerial_) ScheduleNext();
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
@@ -127,9 +195,21 @@ bool Animator::GetBool(const std::string& flag) const {
 
 void Animator::Update() {
   if (!clip_ || ended_) return;
+  if (engine().fastForward()) {
+    // The frames of exact play that passed since the last update, one by one.
+    uint64_t serial = playSerial_;
+    const float step = FrameStep();
+    for (int64_t n = FramesSincePlay(); n > 0 && step > 0 && clip_ && !ended_ && serial == playSerial_; --n) Advance(step);
+    if (serial == playSerial_) ScheduleNext();
+    return;
+  }
   float dt = useUnscaledTime ? engine().time().unscaledDeltaTime() : engine().time().deltaTime();
   float step = dt * speed;
   if (step <= 0) return;
+  Advance(step);
+}
+
+void Animator::Advance(float step) {
   float from = time_;
   float to = time_ + step;
   uint64_t serial = playSerial_;
@@ -146,12 +226,12 @@ void Animator::Update() {
     }
     time_ = to;
     FireEvents(from, to);
-    if (serial == playSerial_ && !clip_->constant) Apply();
+    if (serial == playSerial_ && !clip_->constant && Sampling()) Apply();
     return;
   }
   if (to >= clip_->length) to = clip_->length;
   time_ = to;
-  if (!clip_->constant) Apply();
+  if (!clip_->constant && Sampling()) Apply();
   FireEvents(from, to);
   if (serial != playSerial_) return;
   if (time_ >= clip_->length) {
@@ -177,7 +257,7 @@ void Animator::FireEvents(float from, float to) {
 }
 
 void Animator::Apply() {
-  if (!clip_ || clip_->keys.empty()) return;
+  if (!clip_ || clip_->keys.empty() || !Sampling()) return;
   Transform& t = transform();
   float at = time_;
   const auto& keys = clip_->keys;

@@ -20,6 +20,11 @@ class AnimationEventReceiver {
 // that call named operations of the object's components. Shown again after being hidden (or
 // enabled again), it starts over: the default clip from its start, flags cleared, and the
 // transform channels its clips drive back where the object stood before animating.
+//
+// Under fast forward the clip's time follows the frames of exact play that have passed, and the
+// animator asks for the frames in which an event (or a clip's end) falls, so events fire in the
+// same frames as in exact play. When no visuals are sampled it updates only then: a clip
+// without events costs nothing. A change of `speed` takes effect from the next clip then.
 class Animator : public Component {
  public:
   // The controller's resource name (resources/animation/<name>.json), or set one directly.
@@ -46,6 +51,13 @@ class Animator : public Component {
 
  private:
   void Apply();
+  void Advance(float step);
+  // Fast forward: the frames of exact play that passed since the last update, a frame's clip
+  // time, and the frame of the next event or end asked for.
+  int64_t FramesSincePlay();
+  float FrameStep() const;
+  void ScheduleNext();
+  bool Sampling() const;
   void FireEvents(float from, float to);
   void Load();
   void RestoreBase();
@@ -61,6 +73,9 @@ class Animator : public Component {
   float baseRotation_ = 0;
   std::map<std::string, bool> flags_;
   uint64_t playSerial_ = 0;
+  // Fast forward: the frame time the clip started at and the grid frames applied since.
+  double playFrameTime_ = 0;
+  int64_t framesApplied_ = 0;
   // Set when hidden; the first enabling follows Awake, which has already started the clip.
   bool restartOnEnable_ = false;
 };

@@ -66,6 +66,15 @@ class Component {
   void StopAllRoutines();
   bool IsRoutineRunning(std::string_view name) const;
 
+  // Fast forward (Engine::SetFastForward) runs only the frames in which something is due. A
+  // component updated on request gets its Update in those frames only when it asked for it;
+  // RequestUpdate asks for the first frame at least `delay` seconds ahead (now: this frame if its
+  // update has not run yet, else the next), and for any component makes sure that frame is run.
+  // Without fast forward every frame runs and every component updates in each; both do nothing.
+  void SetUpdateOnRequest(bool on);
+  bool updateOnRequest() const { return updateOnRequest_; }
+  void RequestUpdate(double delay = 0);
+
   // Named delayed calls.
   void Invoke(std::string name, double delay, std::function<void()> call);
   void InvokeRepeating(std::string name, double delay, double repeatRate, std::function<void()> call);
@@ -91,6 +100,10 @@ class Component {
   bool startQueued_ = false;
   bool enableNotified_ = false;
   uint64_t seq_ = 0;
+  int order_ = 0;  // ExecutionOrder(), read once when registered
+  bool updateOnRequest_ = false;
+  // Fast forward: the earliest time an update was asked for (infinite: none).
+  double updateDue_ = 1e300;
   // Which per-frame hooks the class overrides; the engine calls only those.
   uint8_t hooks_ = 0xFF;
 };

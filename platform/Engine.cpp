@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/Log.h"
@@ -64,6 +65,12 @@ void Component::InvokeRepeating(std::string name, double delay, double repeatRat
 void Component::CancelInvoke(std::string_view name) { engine().CancelInvocations(this, name, false); }
 void Component::CancelInvoke() { engine().CancelInvocations(this, {}, true); }
 bool Component::IsInvoking(std::string_view name) const { return engine().IsInvoking(this, name); }
+void Component::RequestUpdate(double delay) { engine().RequestUpdate(this, delay); }
+void Component::SetUpdateOnRequest(bool on) {
+  if (updateOnRequest_ == on) return;
+  updateOnRequest_ = on;
+  if (gameObject_) engine().everyFrameDirty_ = true;
+}
 
 // ---- Engine ----
 
@@ -100,17 +107,16 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
-  // Holes left by destroyed components would break the binary search's ordering; insertion
-  // never happens while this list is being walked, so they can go now.
-  std::erase(list, nullptr);
-  auto key = [](const Component* x) { return std::make_pair(x->ExecutionOrder(), x->seq_); };
-  auto pos = std::upper_bound(list.begin(), list.end(), c,
-                              [&](const Component* a, const Component* b) { return key(a) < key(b); });
+  if (&list == &updateList_) everyFrameDirty_ = true;
+  // Destroyed components stay in place (and in memory) until the end of the frame, so the
+  // order holds for the binary search.
+  auto pos = std::upper_bound(list.begin(), list.end(), c, UpdatesBefore);
   list.insert(pos, c);
 }
 
 void Engine::RegisterBehaviour(Component* c) {
   c->seq_ = nextSeq_++;
+  c->order_ = c->ExecutionOrder();
   InsertSorted(behaviours_, c);
   if (iterating_) {
     pendingPhase_.push_back(c);
@@ -162,11 +168,8 @@ void Engine::RunPendingStarts() {
   while (!pendingStarts_.empty()) {
     auto batch = std::move(pendingStarts_);
     pendingStarts_.clear();
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-      const Component* x = a.Raw();
-      const Component* y = b.Raw();
-      return std::make_pair(x->ExecutionOrder(), x->seq_) < std::make_pair(y->ExecutionOrder(), y->seq_);
-    });
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Ref<Component>& a, const Ref<Component>& b) { return UpdatesBefore(a.Raw(), b.Raw()); });
     for (auto& ref : batch) {
       Component* c = ref.Get();
       if (!c) continue;
@@ -192,6 +195,150 @@ void Engine::RunPhase(std::vector<Component*>& list, F&& f) {
   MergePending();
 }
 
+bool Engine::UpdatesBefore(const Component* a, const Component* b) {
+  return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+}
+
+void Engine::RunFastUpdates() {
+  // The components updated every frame, and those whose asked-for update is due, in the order
+  // of the update list; a sleeping one costs nothing.
+  const double now = time_.time_ + 1e-9;
+  if (everyFrameDirty_) {
+    everyFrame_.clear();
+    for (Component* c : updateList_) {
+      if (c && !c->updateOnRequest_) everyFrame_.push_back(c);
+    }
+    everyFrameDirty_ = false;
+  }
+  pass_.assign(everyFrame_.begin(), everyFrame_.end());
+  std::vector<Wake> later;
+  bool woken = false;
+  while (!wakes_.empty() && wakes_.top().at <= now) {
+    Wake w = wakes_.top();
+    wakes_.pop();
+    Component* c = w.c;
+    if (!c || w.life.expired() || c->IsDestroyed() || !c->updateOnRequest_ || c->updateDue_ > now) continue;
+    if (!(c->hooks_ & kHookUpdate)) continue;
+    if (!c->started_) {
+      // Made in this frame's updates: its first update comes with the next frame.
+      if (c->enableNotified_) later.push_back({time_.time_ + 1e-7, c, w.life});
+      continue;
+    }
+    if (!c->enableNotified_ || std::find(pass_.begin(), pass_.end(), c) != pass_.end()) continue;
+    pass_.push_back(c);
+    woken = true;
+  }
+  if (woken) {
+    // The every-frame ones are in order already; the few woken ones join them in order.
+    auto mid = pass_.begin() + static_cast<std::ptrdiff_t>(everyFrame_.size());
+    std::sort(mid, pass_.end(), UpdatesBefore);
+    std::inplace_merge(pass_.begin(), mid, pass_.end(), UpdatesBefore);
+  }
+  iterating_ = true;
+  inFastPass_ = true;
+  for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
+    Component* c = pass_[passAt_];
+    if (c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
+    if (c->updateOnRequest_) {
+      if (c->updateDue_ > now) continue;
+      c->updateDue_ = 1e300;
+    }
+    Guarded("Update", [&] { c->Update(); });
+  }
+  inFastPass_ = false;
+  iterating_ = false;
+  for (Wake& w : later) wakes_.push(std::move(w));
+  MergePending();
+}
+
+void Engine::RequestUpdate(Component* c, double delay) {
+  if (!fastForward_ || c->IsDestroyed()) return;
+  double at = time_.time() + std::max(delay, 0.0);
+  if (c->updateOnRequest_) {
+    c->updateDue_ = std::min(c->updateDue_, at);
+    // Woken now by one that updates before it in this very pass: it updates in this pass too,
+    // as it would in exact play.
+    if (inFastPass_ && at <= time_.time_ + 1e-9 && c->started_ && passAt_ < pass_.size() &&
+        UpdatesBefore(pass_[passAt_], c) && std::find(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_), pass_.end(), c) == pass_.end()) {
+      auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
+      pass_.insert(pos, c);
+      return;
+    }
+  }
+  // Asked for now: this frame serves it unless the component's turn has passed, so the next
+  // frame is run too (a spare frame costs little).
+  wakes_.push({std::max(at, time_.time_ + 1e-7), c->updateOnRequest_ ? c : nullptr, c->Life()});
+}
+
+void Engine::SetFastForward(bool on, double grid, double maxFrame) {
+  fastForward_ = on;
+  fastGrid_ = grid > 0 ? grid : 1.0 / 60.0;
+  fastMaxFrame_ = std::max(maxFrame, fastGrid_);
+  // Components updated on request start out asking for one, so none sleeps forever.
+  for (Component* c : updateList_) {
+    if (c && c->updateOnRequest_) RequestUpdate(c, 0);
+  }
+  everyFrameDirty_ = true;
+  // Areas whose shape, trigger flag or layer is changed by code are seen within a few steps;
+  // their moves at once.
+  physics_.SetFullCheckEvery(on ? 16 : 1);
+}
+
+double Engine::NextPhysicsFrameDelay() const {
+  const double g = fastForward_ ? fastGrid_ : 1.0 / 60.0;
+  double step = time_.fixedTime_ + Time::kFixedDeltaTime;
+  double scale = time_.timeScale_ > 0 ? time_.timeScale_ : 1;
+  double frames = std::max(1.0, std::ceil((step - 1e-9 - time_.time_) / (g * scale) - 1e-9));
+  return frames * g * scale;
+}
+
+double Engine::NextFrameLength(double limit) {
+  const double g = fastGrid_;
+  if (limit < g - 1e-12) return std::max(limit, 0.0);
+  double most = std::floor(std::min(limit, fastMaxFrame_) / g + 1e-9);
+  if (most < 1) most = 1;
+  if (!pendingScene_.empty() || !pendingStarts_.empty() || !markedForDestroy_.empty()) return g;
+  const double now = time_.time_, unscaledNow = time_.unscaledTime_, scale = time_.timeScale_;
+  double best = most;
+  // Grid frames until `when` on a clock at `from` that moves `rate` per unscaled second.
+  auto until = [&](double when, double from, double rate) {
+    if (rate <= 0) return;
+    double f = std::ceil((when - 1e-9 - from) / (g * rate) - 1e-9);
+    best = std::min(best, std::max(1.0, f));
+  };
+  for (auto& r : routines_) {
+    if (best <= 1) return g;
+    if (r->stopped || r->running || r->routine.Done()) continue;
+    RoutineWait& w = r->routine.Wait();
+    switch (w.kind) {
+      case RoutineWait::Kind::NextFrame: best = 1; break;
+      case RoutineWait::Kind::Seconds: until(w.until, now, scale); break;
+      case RoutineWait::Kind::RealSeconds: until(w.until, unscaledNow, 1); break;
+      case RoutineWait::Kind::Until: {
+        // A condition can only turn true in a frame that runs; one that already holds is seen
+        // in the next frame, as in exact play.
+        bool holds = false;
+        if (!r->life.expired() && !r->owner->IsDestroyed()) Guarded("WaitUntil", [&] { holds = w.condition && w.condition(); });
+        if (holds) best = 1;
+        break;
+      }
+      case RoutineWait::Kind::PhysicsStep: {
+        uint64_t due = r->lastRunStep + static_cast<uint64_t>(std::max(w.steps, 1));
+        double at = time_.fixedTime_ + static_cast<double>(due > physicsSteps_ ? due - physicsSteps_ : 1) * Time::kFixedDeltaTime;
+        until(at, now, scale);
+        break;
+      }
+      default: break;
+    }
+  }
+  for (auto& v : invocations_) {
+    if (!v->cancelled) until(v->at, now, scale);
+  }
+  while (!wakes_.empty() && wakes_.top().at <= now + 1e-9) wakes_.pop();
+  if (!wakes_.empty()) until(wakes_.top().at, now, scale);
+  return best * g;
+}
+
 void Engine::Step(double dt) {
   if (dt < 0) dt = 0;
   dt = std::min(dt, time_.maximumDeltaTime_);
@@ -203,20 +350,24 @@ void Engine::Step(double dt) {
 
   ProcessSceneLoad();
   RunPendingStarts();
+  TakePhysicsSteps();
 
-  while (time_.fixedTime_ + Time::kFixedDeltaTime <= time_.time_ + 1e-9) {
-    time_.fixedTime_ += Time::kFixedDeltaTime;
-    time_.inFixedStep_ = true;
-    ++physicsSteps_;
-    RunPhase(fixedList_, [](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
-    Guarded("physics", [&] { physics_.Step(); });
-    ResumeRoutines(true);
-    time_.inFixedStep_ = false;
-    RunPendingStarts();
+  time_.updatedTime_ = time_.time_;
+  if (fastForward_) {
+    RunFastUpdates();
+  } else {
+    RunPhase(updateList_, [](Component* c) { Guarded("Update", [&] { c->Update(); }); });
   }
-
-  RunPhase(updateList_, [](Component* c) { Guarded("Update", [&] { c->Update(); }); });
-  ResumeRoutines(false);
+  if (fastForward_) {
+    // A routine woken in a frame moves as it would in one frame of exact play, however long
+    // this frame's sleep was.
+    double frame = time_.deltaTime_;
+    time_.deltaTime_ = fastGrid_ * time_.timeScale_;
+    ResumeRoutines(false);
+    time_.deltaTime_ = frame;
+  } else {
+    ResumeRoutines(false);
+  }
   RunInvocations();
   for (size_t i = 0; i < timedDestroys_.size();) {
     if (timedDestroys_[i].at <= time_.time_) {
@@ -233,11 +384,45 @@ void Engine::Step(double dt) {
   clock_->Advance(dt);
 }
 
+void Engine::TakePhysicsSteps() {
+  if (!fastForward_) {
+    while (time_.fixedTime_ + Time::kFixedDeltaTime <= time_.time_ + 1e-9) {
+      time_.fixedTime_ += Time::kFixedDeltaTime;
+      time_.inFixedStep_ = true;
+      ++physicsSteps_;
+      RunPhase(fixedList_, [](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
+      Guarded("physics", [&] { physics_.Step(); });
+      ResumeRoutines(true);
+      time_.inFixedStep_ = false;
+      RunPendingStarts();
+    }
+    return;
+  }
+  // Fast forward: the steps of this frame are one pass; the step counts and times stay those of
+  // exact play.
+  uint64_t steps = 0;
+  while (time_.fixedTime_ + Time::kFixedDeltaTime <= time_.time_ + 1e-9) {
+    time_.fixedTime_ += Time::kFixedDeltaTime;
+    ++steps;
+  }
+  if (steps == 0) return;
+  physicsSteps_ += steps;
+  time_.inFixedStep_ = true;
+  time_.stepDeltaTime_ = static_cast<double>(steps) * Time::kFixedDeltaTime;
+  RunPhase(fixedList_, [](Component* c) { Guarded("FixedUpdate", [&] { c->FixedUpdate(); }); });
+  Guarded("physics", [&] { physics_.Step(); });
+  ResumeRoutines(true);
+  time_.stepDeltaTime_ = Time::kFixedDeltaTime;
+  time_.inFixedStep_ = false;
+  RunPendingStarts();
+}
+
 void Engine::Advance(double seconds, double frameDt) {
   if (frameDt <= 0) frameDt = 1.0 / 60.0;
+  if (fastForward_) fastGrid_ = frameDt;
   double left = seconds;
   while (left > 1e-9 && !quitRequested_) {
-    double dt = std::min(frameDt, left);
+    double dt = fastForward_ ? NextFrameLength(left) : std::min(frameDt, left);
     Step(dt);
     left -= dt;
   }
@@ -292,12 +477,11 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
-  for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
-    auto it = std::find(list->begin(), list->end(), component);
-    if (it != list->end()) *it = nullptr;
-  }
+  everyFrameDirty_ = true;
+  // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
+  // it. The memory stays with the object until it goes, so a component may remove itself safely.
   listsHaveHoles_ = true;
-  // The memory stays with the object until it goes, so a component may remove itself safely.
+  destroyedInFrame_.push_back(component);
 }
 
 void Engine::TearDown(GameObject* object) {
@@ -329,14 +513,26 @@ void Engine::FlushDestroyed() {
       if (!o->IsDestroyed()) DestroyImmediate(o);
     }
   }
+  if (listsHaveHoles_) {
+    // Destroyed components leave the lists before the memory of removed objects is freed: a
+    // few are looked up by their place in the order, many in one sweep.
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+      if (destroyedInFrame_.size() > 32) {
+        std::erase_if(*list, [](const Component* c) { return !c || c->IsDestroyed(); });
+        continue;
+      }
+      for (Component* c : destroyedInFrame_) {
+        auto at = std::lower_bound(list->begin(), list->end(), c, UpdatesBefore);
+        if (at != list->end() && *at == c) list->erase(at);
+      }
+    }
+    std::erase_if(pendingPhase_, [](const Component* c) { return !c || c->IsDestroyed(); });
+    destroyedInFrame_.clear();
+    listsHaveHoles_ = false;
+    everyFrameDirty_ = true;
+  }
   graveyard_.clear();
   retiredScenes_.clear();
-  if (!iterating_ && listsHaveHoles_) {
-    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
-      list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
-    }
-    listsHaveHoles_ = false;
-  }
   if (routinesEnded_) {
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                    [](auto& r) { return !r->running && (r->stopped || r->routine.Done()); }),
@@ -512,7 +708,14 @@ void Engine::ResumeRoutines(bool physicsStep) {
     RoutineWait& w = s.routine.Wait();
     bool ready = false;
     if (physicsStep) {
-      ready = w.kind == RoutineWait::Kind::PhysicsStep && s.lastRunStep < physicsSteps_;
+      ready = w.kind == RoutineWait::Kind::PhysicsStep &&
+              s.lastRunStep + static_cast<uint64_t>(std::max(w.steps, 1)) <= physicsSteps_;
+      if (ready) {
+        time_.stepDeltaTime_ = static_cast<double>(physicsSteps_ - s.lastRunStep) * Time::kFixedDeltaTime;
+        RunRoutine(*routines_[i]);
+        time_.stepDeltaTime_ = Time::kFixedDeltaTime;
+        continue;
+      }
     } else if (s.lastRunFrame < time_.frameCount_) {
       switch (w.kind) {
         case RoutineWait::Kind::NextFrame: ready = true; break;

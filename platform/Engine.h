@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <queue>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,27 @@ class Engine {
   // Advances one frame by `dt` seconds of unscaled time (cut to the maximum frame time).
   void Step(double dt);
   // Runs frames of `frameDt` until `seconds` have passed (a test plays minutes in milliseconds).
+  // With fast forward, `frameDt` is the grid the frames keep to.
   void Advance(double seconds, double frameDt = 1.0 / 60.0);
+
+  // Fast forward, for runs that nobody watches. Frames keep to the grid of `grid` seconds (the
+  // frames of exact play) but only those in which something is due are run, at most `maxFrame`
+  // apart: a routine's or delayed call's moment, an update asked for (Component::RequestUpdate),
+  // an animation event, a scene to load. The physics steps that fall in one frame are taken as
+  // one pass. Movers that know when they arrive sleep until then, so a run keeps the outcome of
+  // exact play at a fraction of its frames. Off by default.
+  void SetFastForward(bool on, double grid = 1.0 / 60.0, double maxFrame = 0.25);
+  bool fastForward() const { return fastForward_; }
+  double fastGrid() const { return fastGrid_; }
+  // The length of the next frame that has something to do: whole grid frames, at most `limit`
+  // (and the fast frame limit), or `limit` itself when it is less than one grid frame. Only
+  // meaningful with fast forward.
+  double NextFrameLength(double limit);
+  // Seconds from now to the first grid frame that takes a physics step.
+  double NextPhysicsFrameDelay() const;
+  // Whether purely visual work (animation poses) is done; off when no frame is ever drawn.
+  void SetSampleVisuals(bool on) { sampleVisuals_ = on; }
+  bool sampleVisuals() const { return sampleVisuals_; }
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }
@@ -119,6 +140,7 @@ class Engine {
  private:
   friend class Component;
   friend class GameObject;
+  static bool UpdatesBefore(const Component* a, const Component* b);
 
   struct RoutineSlot {
     Component* owner;
@@ -158,6 +180,8 @@ class Engine {
   void CancelInvocations(const Component* owner, std::string_view name, bool all);
   bool IsInvoking(const Component* owner, std::string_view name) const;
   void RunInvocations();
+  void RequestUpdate(Component* c, double delay);
+  void TakePhysicsSteps();
   void FlushDestroyed();
   void MarkDestroyed(GameObject* object);
   void TearDown(GameObject* object);
@@ -199,6 +223,28 @@ class Engine {
   std::vector<std::unique_ptr<Scene>> retiredScenes_;
   uint64_t physicsSteps_ = 0;
   uint64_t nextSeq_ = 1;
+  bool fastForward_ = false;
+  bool sampleVisuals_ = true;
+  double fastGrid_ = 1.0 / 60.0;
+  double fastMaxFrame_ = 0.25;
+  // Updates asked for (fast forward), earliest first: the moment, and the component when it
+  // updates on request only.
+  struct Wake {
+    double at;
+    Component* c;
+    std::weak_ptr<LifeToken> life;
+    bool operator>(const Wake& o) const { return at > o.at; }
+  };
+  std::priority_queue<Wake, std::vector<Wake>, std::greater<>> wakes_;
+  // Fast forward's update pass: the components updated every frame (in update order), and this
+  // frame's pass with those woken merged in.
+  std::vector<Component*> everyFrame_;
+  bool everyFrameDirty_ = true;
+  std::vector<Component*> pass_;
+  std::vector<Component*> destroyedInFrame_;
+  size_t passAt_ = 0;
+  bool inFastPass_ = false;
+  void RunFastUpdates();
   bool quitRequested_ = false;
   bool paused_ = false;
   bool tearingDown_ = false;

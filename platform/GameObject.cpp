@@ -70,6 +70,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
     parent_ = nullptr;
     scene_->roots_.push_back(std::move(owned));
   }
+  transform_.Moved();
   if (keepWorldPosition) transform_.SetPosition(world);
   bool now = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : true);
   if (now != activeInHierarchy_) HierarchyActiveChanged(now);

@@ -13,6 +13,9 @@ bool KeyValueStore::Transaction::Commit() {
   KeyValueStore& s = *store_;
   store_ = nullptr;
   if (--s.scopeDepth_ > 0) return true;
+  // With group commits a scope joins the pending group whole: the group is written as one unit,
+  // so the backend still holds all of a scope or none of it.
+  if (!s.DueForCommit()) return true;
   return s.WritePending();
 }
 

@@ -38,7 +38,8 @@ class KeyValueStore {
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    // Ends the scope now. For the outermost scope: whether every change reached the backend.
+    // Ends the scope now. For the outermost scope: whether every change reached the backend
+    // (true when group commits leave the group pending).
     bool Commit();
 
    private:
@@ -83,9 +84,10 @@ class KeyValueStore {
   // for the scope's end and returns false.
   bool Retry();
 
-  // For fast runs without a player: changes outside a Transaction are committed together once
-  // `maxWrites` are pending or `maxSeconds` have passed since the oldest pending one (checked on
-  // each change; Flush, Retry and the backend's close write the rest). maxWrites <= 1 turns it off.
+  // For fast runs without a player: changes, and the ends of Transactions, are committed together
+  // once `maxWrites` are pending or `maxSeconds` have passed since the oldest pending one (checked
+  // on each change and scope end; Flush, Retry and the backend's close write the rest); a scope
+  // always goes into one group whole. maxWrites <= 1 turns it off.
   // A kill loses what is pending, so the game proper leaves this off.
   void SetGroupCommits(int maxWrites, double maxSeconds);
 

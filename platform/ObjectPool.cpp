@@ -4,11 +4,23 @@
 
 namespace pelvora {
 
+namespace {
+
+// The pool found last: a search of every component per guest is what a busy shop cannot afford.
+Ref<ObjectPool> gKnown;
+
+}  // namespace
+
 ObjectPool* ObjectPool::Instance() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  if (auto* pool = e->FindObjectOfType<ObjectPool>()) return pool;
-  return e->CreateObject("ObjectPool")->AddComponent<ObjectPool>();
+  if (ObjectPool* known = gKnown.Get(); known && &known->engine() == e && known->gameObject().activeInHierarchy()) {
+    return known;
+  }
+  ObjectPool* pool = e->FindObjectOfType<ObjectPool>();
+  if (!pool) pool = e->CreateObject("ObjectPool")->AddComponent<ObjectPool>();
+  gKnown = pool;
+  return pool;
 }
 
 GameObject* ObjectPool::GetObject(const std::string& name, const std::string& templatePath) {

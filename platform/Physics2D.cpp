@@ -66,27 +66,129 @@ bool CircleCollider2D::OverlapPoint(Vec2 p) const {
   return d.x * d.x + d.y * d.y <= r * r;
 }
 
+namespace {
+
+// What an area's bounds are computed from besides its transform.
+void ShapeOf(const Collider2D* c, Vec2& offset, Vec2& size, float& radius) {
+  offset = c->offset;
+  if (c->shape() == Collider2D::Shape::Box) {
+    size = static_cast<const BoxCollider2D*>(c)->size;
+    radius = 0;
+  } else {
+    size = {};
+    radius = static_cast<const CircleCollider2D*>(c)->radius;
+  }
+}
+
+bool BoundsOverlap(const Rect& a, const Rect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+}  // namespace
+
 void Physics2D::Register(Collider2D* c) {
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
-  sweepDirty_ = true;
+  uint64_t id = c->InstanceId();
+  if (slotOf_.count(id)) return;
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(entries_.size());
+    entries_.emplace_back();
+    left_.push_back(0);
+    right_.push_back(0);
+    bottom_.push_back(0);
+    top_.push_back(0);
+  }
+  Entry& e = entries_[slot];
+  e = Entry{};
+  e.c = c;
+  e.object = &c->gameObject();
+  e.id = id;
+  e.box = c->shape() == Collider2D::Shape::Box;
+  slotOf_[id] = slot;
+  slotsOf_[&c->transform()].push_back(slot);
+  // Looked at by the next step.
+  fresh_.push_back(slot);
+  c->transform().Watch(true);
+}
+
+void Physics2D::NoteMoved(Transform& t) {
+  t.movedMark = true;
+  moved_.push_back(&t);
+}
+
+void Physics2D::ForgetMoved(Transform& t) {
+  t.movedMark = false;
+  std::erase(moved_, &t);
+}
+
+void Physics2D::Place(uint32_t slot, bool on) {
+  Entry& e = entries_[slot];
+  if (on == e.placed) return;
+  e.placed = on;
+  if (on) {
+    auto at = std::lower_bound(byLeft_.begin(), byLeft_.end(), left_[slot],
+                               [this](uint32_t k, float v) { return left_[k] < v; });
+    byLeft_.insert(at, slot);
+    widest_ = std::max(widest_, right_[slot] - left_[slot]);
+  } else {
+    std::erase(byLeft_, slot);
+  }
 }
 
 void Physics2D::Unregister(Collider2D* c) {
   auto it = std::find(colliders_.begin(), colliders_.end(), c);
   if (it == colliders_.end()) return;
   colliders_.erase(it);
-  sweepDirty_ = true;
+  auto found = slotOf_.find(c->InstanceId());
+  if (found == slotOf_.end()) return;
+  uint32_t slot = found->second;
   // An area that goes away ends its contacts, so a recycled guest leaves its queue area.
   std::vector<Pair> ended;
-  for (auto p = contacts_.begin(); p != contacts_.end();) {
-    if (p->a == c || p->b == c) {
-      ended.push_back(*p);
-      p = contacts_.erase(p);
-    } else {
-      ++p;
+  for (uint64_t other : entries_[slot].partners) {
+    const Entry* o = EntryById(other);
+    if (!o) continue;
+    if (c->InstanceId() < other) ended.push_back({c->InstanceId(), other, c, o->c});
+    else ended.push_back({other, c->InstanceId(), o->c, c});
+  }
+  std::sort(ended.begin(), ended.end());
+  for (const Pair& p : ended) Link(p, false);
+  Place(slot, false);
+  if (auto a = slotsOf_.find(&c->transform()); a != slotsOf_.end()) {
+    std::erase(a->second, slot);
+    if (a->second.empty()) slotsOf_.erase(a);
+  }
+  std::erase(fresh_, slot);
+  slotOf_.erase(found);
+  entries_[slot] = Entry{};
+  freeSlots_.push_back(slot);
+  c->transform().Watch(false);
+  for (const Pair& p : ended) NotifyExit(p.a, p.b);
+}
+
+Physics2D::Entry* Physics2D::EntryById(uint64_t id) {
+  auto it = slotOf_.find(id);
+  return it == slotOf_.end() ? nullptr : &entries_[it->second];
+}
+
+void Physics2D::Link(const Pair& p, bool on) {
+  auto at = std::lower_bound(contacts_.begin(), contacts_.end(), p);
+  if (on) {
+    if (at != contacts_.end() && *at == p) return;
+    contacts_.insert(at, p);
+  } else {
+    if (at == contacts_.end() || !(*at == p)) return;
+    contacts_.erase(at);
+  }
+  for (auto [self, other] : {std::pair{p.idA, p.idB}, std::pair{p.idB, p.idA}}) {
+    if (Entry* e = EntryById(self)) {
+      if (on) e->partners.push_back(other);
+      else std::erase(e->partners, other);
     }
   }
-  for (const Pair& p : ended) NotifyExit(p.a, p.b);
 }
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, uint32_t layerMask) const {
@@ -154,63 +256,185 @@ void Physics2D::NotifyExit(Collider2D* a, Collider2D* b) {
   }
 }
 
+bool Physics2D::MayTouch(const Entry& a, const Entry& b) const {
+  return a.eligible && b.eligible && (a.trigger || b.trigger) && (pairMask_[a.layer] & (1u << b.layer)) &&
+         a.object != b.object;
+}
+
+bool Physics2D::Touching(const Entry& a, const Entry& b) const {
+  if (!BoundsOverlap(a.b, b.b)) return false;
+  // Two boxes overlap exactly when their bounds do; circles need the finer test.
+  return (a.box && b.box) || a.c->Overlaps(*b.c);
+}
+
 void Physics2D::Step() {
-  // Sweep along x over areas kept in x order between steps: they move little from one step to
-  // the next, so an insertion sort restores the order in about one pass.
-  if (sweepDirty_) {
-    entries_.clear();
-    for (auto* c : colliders_) {
-      if (contactMask_ & (1u << (c->gameObject().layer() & 31))) entries_.push_back({c, {}, c->InstanceId(), false, 0});
+  // Only areas whose transform, shape, trigger flag or layer changed are tested again: in a
+  // busy shop most areas stand still from one step to the next.
+  const bool all = sweepDirty_;
+  sweepDirty_ = false;
+  const bool full = all || fullCheckEvery_ <= 1 || ++passes_ % static_cast<uint64_t>(fullCheckEvery_) == 0;
+  if (!full && moved_.empty() && fresh_.empty()) return;
+  check_.clear();
+  if (full) {
+    for (size_t k = 0; k < entries_.size(); ++k) {
+      if (entries_[k].c) check_.push_back(static_cast<uint32_t>(k));
     }
-    sweepDirty_ = false;
-  }
-  for (Entry& e : entries_) {
-    e.b = e.c->Bounds();
-    e.trigger = e.c->isTrigger;
-    e.layer = e.c->gameObject().layer() & 31;
-  }
-  for (size_t i = 1; i < entries_.size(); ++i) {
-    Entry e = entries_[i];
-    size_t j = i;
-    while (j > 0 && entries_[j - 1].b.x > e.b.x) {
-      entries_[j] = entries_[j - 1];
-      --j;
+  } else {
+    // The areas of moved transforms (each object's own areas) and new ones.
+    for (Transform* t : moved_) {
+      if (auto it = slotsOf_.find(t); it != slotsOf_.end()) check_.insert(check_.end(), it->second.begin(), it->second.end());
     }
-    entries_[j] = e;
+    check_.insert(check_.end(), fresh_.begin(), fresh_.end());
   }
-  std::vector<Pair> now;
-  now.reserve(contacts_.size() + 8);
-  const size_t n = entries_.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (Transform* t : moved_) t->movedMark = false;
+  moved_.clear();
+  fresh_.clear();
+  std::vector<uint32_t> changed;
+  bool moves = false;  // an area in the left-edge order moved sideways
+  for (uint32_t k : check_) {
+    Entry& e = entries_[k];
+    if (!e.c || e.changed) continue;  // gone, or listed twice
+    const Collider2D* c = e.c;
+    const GameObject& o = *e.object;
+    int layer = o.layer() & 31;
+    uint64_t version = o.transform().version();
+    Vec2 offset, size;
+    float radius;
+    ShapeOf(c, offset, size, radius);
+    bool trigger = c->isTrigger;
+    bool eligible = (contactMask_ & (1u << layer)) != 0;
+    if (!all && version == e.version && layer == e.layer && trigger == e.trigger && eligible == e.eligible &&
+        offset == e.offset && size == e.size && radius == e.radius) {
+      continue;
+    }
+    Rect bounds = c->Bounds();
+    moves |= e.placed && bounds.x != e.b.x;
+    e.version = version;
+    e.layer = layer;
+    e.trigger = trigger;
+    e.eligible = eligible;
+    e.offset = offset;
+    e.size = size;
+    e.radius = radius;
+    e.b = bounds;
+    e.changed = true;
+    left_[k] = bounds.x;
+    right_[k] = bounds.x + bounds.width;
+    bottom_[k] = bounds.y;
+    top_[k] = bounds.y + bounds.height;
+    changed.push_back(k);
+  }
+  if (changed.empty()) return;
+  // The left-edge order: few moved, so an insertion sort restores it in about one pass; areas
+  // that started or stopped making contacts join or leave it.
+  if (moves) {
+    for (size_t k = 1; k < byLeft_.size(); ++k) {
+      uint32_t v = byLeft_[k];
+      size_t m = k;
+      while (m > 0 && left_[byLeft_[m - 1]] > left_[v]) {
+        byLeft_[m] = byLeft_[m - 1];
+        --m;
+      }
+      byLeft_[m] = v;
+    }
+  }
+  for (uint32_t k : changed) {
+    Place(k, entries_[k].eligible);
+    if (entries_[k].eligible) widest_ = std::max(widest_, right_[k] - left_[k]);
+  }
+  if (full) {
+    widest_ = 0;
+    for (uint32_t k : byLeft_) widest_ = std::max(widest_, right_[k] - left_[k]);
+  }
+  // The contacts of the changed areas, before and now; all others stand as they were.
+  std::vector<Pair> before, after;
+  for (uint32_t i : changed) {
+    const Entry& e = entries_[i];
+    for (uint64_t other : e.partners) {
+      const Entry* o = EntryById(other);
+      if (!o) continue;
+      // A contact between two changed areas is listed once, from the one made first.
+      if (o->changed && o->id < e.id) continue;
+      if (e.id < o->id) before.push_back({e.id, o->id, e.c, o->c});
+      else before.push_back({o->id, e.id, o->c, e.c});
+    }
+  }
+  for (uint32_t i : changed) {
     const Entry& ea = entries_[i];
-    const float right = ea.b.x + ea.b.width;
-    const float top = ea.b.y + ea.b.height;
-    for (size_t j = i + 1; j < n && entries_[j].b.x <= right; ++j) {
+    if (!ea.eligible) continue;
+    // An area can only touch those whose left edge lies within the widest one's width of its span.
+    const float l = left_[i], r = right_[i], bo = bottom_[i], t = top_[i];
+    auto from = std::lower_bound(byLeft_.begin(), byLeft_.end(), l - widest_,
+                                 [this](uint32_t k, float v) { return left_[k] < v; });
+    for (auto it = from; it != byLeft_.end() && left_[*it] <= r; ++it) {
+      uint32_t j = *it;
+      if (right_[j] < l || top_[j] < bo || bottom_[j] > t) continue;
       const Entry& eb = entries_[j];
-      if (!ea.trigger && !eb.trigger) continue;
-      if (!(pairMask_[ea.layer] & (1u << eb.layer))) continue;
-      if (ea.b.y > eb.b.y + eb.b.height || eb.b.y > top) continue;
-      Collider2D* a = ea.c;
-      Collider2D* b = eb.c;
-      if (&a->gameObject() == &b->gameObject()) continue;
-      // Two boxes overlap exactly when their bounds do; circles need the finer test.
-      bool boxes = a->shape() == Collider2D::Shape::Box && b->shape() == Collider2D::Shape::Box;
-      if (!boxes && !a->Overlaps(*b)) continue;
-      if (ea.id < eb.id) now.push_back({ea.id, eb.id, a, b});
-      else now.push_back({eb.id, ea.id, b, a});
+      // A pair of changed areas is tested once, from the one made first.
+      if (j == i || (eb.changed && eb.id < ea.id)) continue;
+      if (!MayTouch(ea, eb) || !Touching(ea, eb)) continue;
+      if (ea.id < eb.id) after.push_back({ea.id, eb.id, ea.c, eb.c});
+      else after.push_back({eb.id, ea.id, eb.c, ea.c});
     }
   }
-  std::sort(now.begin(), now.end());
-  if (now == contacts_) return;
+  for (uint32_t k : changed) entries_[k].changed = false;
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  if (after == before) return;
   std::vector<Pair> ended, begun;
-  std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(ended));
-  std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(begun));
-  contacts_ = std::move(now);
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(ended));
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(begun));
+  for (const Pair& p : ended) Link(p, false);
+  for (const Pair& p : begun) Link(p, true);
   // Listeners may disable areas; Unregister then removes their pairs and reports the exit.
   for (auto& p : ended) NotifyExit(p.a, p.b);
   for (auto& p : begun) {
     if (std::binary_search(contacts_.begin(), contacts_.end(), p)) NotifyEnter(p.a, p.b);
   }
+}
+
+int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, int maxSteps) const {
+  if (maxSteps <= 1) return 1;
+  double best = maxSteps;
+  auto ownedBy = [&](const GameObject* o) { return o == &mover || o->IsChildOf(&mover); };
+  for (const Entry& m : entries_) {
+    if (!m.c || !ownedBy(m.object)) continue;
+    Entry moving = m;
+    moving.b = m.c->Bounds();
+    moving.layer = m.object->layer() & 31;
+    moving.trigger = m.c->isTrigger;
+    moving.eligible = (contactMask_ & (1u << moving.layer)) != 0;
+    if (!moving.eligible) continue;
+    // What the area sweeps on its way: others outside it cannot change a contact.
+    Vec2 travel = perStep * static_cast<float>(maxSteps);
+    float sx0 = moving.b.x + std::min(0.0f, travel.x), sx1 = moving.b.x + moving.b.width + std::max(0.0f, travel.x);
+    float sy0 = moving.b.y + std::min(0.0f, travel.y), sy1 = moving.b.y + moving.b.height + std::max(0.0f, travel.y);
+    for (const Entry& other : entries_) {
+      if (!other.c || !MayTouch(moving, other) || ownedBy(other.object)) continue;
+      const Rect& ob = other.b;  // where the last step saw it
+      if (ob.x > sx1 || ob.x + ob.width < sx0 || ob.y > sy1 || ob.y + ob.height < sy0) continue;
+      // The steps s at which the moved bounds overlap, axis by axis.
+      double lo = -1e30, hi = 1e30;
+      auto axis = [&](float at, float size, float them, float theirSize, float d) {
+        double from = them - (at + size), to = them + theirSize - at;  // overlap: from <= s*d <= to
+        if (std::fabs(d) < 1e-12f) {
+          if (from > 0 || to < 0) hi = -1e30;
+          return;
+        }
+        double s0 = from / d, s1 = to / d;
+        if (s0 > s1) std::swap(s0, s1);
+        lo = std::max(lo, s0);
+        hi = std::min(hi, s1);
+      };
+      axis(moving.b.x, moving.b.width, ob.x, ob.width, perStep.x);
+      axis(moving.b.y, moving.b.height, ob.y, ob.height, perStep.y);
+      if (hi < lo || hi < 0) continue;
+      // Touching now: the first whole step past the end; apart: the first step that reaches it.
+      double change = lo <= 0 ? std::floor(hi) + 1 : std::ceil(lo - 1e-9);
+      best = std::min(best, std::max(change, 1.0));
+    }
+  }
+  return static_cast<int>(best);
 }
 
 }  // namespace pelvora

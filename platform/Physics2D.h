@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,8 @@
 namespace pelvora {
 
 class Collider2D;
+class GameObject;
+class Transform;
 
 struct RaycastHit2D {
   Collider2D* collider = nullptr;
@@ -48,11 +51,24 @@ class Physics2D {
     }
   }
 
+  // The steps (1 to maxSteps) after which one of the areas of `mover` and its children, moved
+  // by `perStep` each step, would start or stop touching an area that makes contacts with it;
+  // maxSteps when none would. Others are taken where they stand. For movers that sleep through
+  // steps and must wake where a contact changes.
+  int StepsUntilContactChange(const GameObject& mover, Vec2 perStep, int maxSteps) const;
+
   // Engine side.
   void Register(Collider2D* c);
   void Unregister(Collider2D* c);
+  // A watched transform moved (Transform::Watch); the next step looks at its areas again.
+  void NoteMoved(Transform& t);
+  void ForgetMoved(Transform& t);
+  // Every `passes` steps every area is looked at for changes other than moves (its shape, trigger
+  // flag, layer); in between only areas that moved or came. 1, the default: every step.
+  void SetFullCheckEvery(int passes) { fullCheckEvery_ = passes < 1 ? 1 : passes; }
   // Finds begun and ended contacts (pairs where at least one area is a trigger) and tells the
-  // components of both objects.
+  // components of both objects. Only areas that moved or changed since the last step are tested
+  // again; the others keep their contacts.
   void Step();
   size_t colliderCount() const { return colliders_.size(); }
 
@@ -76,15 +92,46 @@ class Physics2D {
                            0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
                            0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   std::vector<Pair> contacts_;  // sorted
+  // An area as the last step saw it: what its bounds were computed from, so that an unchanged
+  // area is known without computing them again. Entries keep their slots while they live.
   struct Entry {
-    Collider2D* c;
+    Collider2D* c = nullptr;  // none: a free slot
+    const GameObject* object = nullptr;
     Rect b;
-    uint64_t id;
-    bool trigger;
-    int layer;
+    uint64_t id = 0;
+    uint64_t version = UINT64_MAX;  // never seen
+    Vec2 offset, size;
+    float radius = 0;
+    int layer = 0;
+    bool box = true;
+    bool trigger = false;
+    bool eligible = false;  // on a layer that makes contacts
+    bool placed = false;    // in byLeft_
+    bool changed = false;
+    std::vector<uint64_t> partners;  // the ids of the areas it is in contact with
   };
-  std::vector<Entry> entries_;  // in x order, kept between steps
-  bool sweepDirty_ = true;
+  Entry* EntryById(uint64_t id);
+  // Adds or removes a contact in the sorted list and in both partners' lists.
+  void Link(const Pair& p, bool on);
+  // Whether the two entries may make a contact at all (triggers, layers, objects).
+  bool MayTouch(const Entry& a, const Entry& b) const;
+  bool Touching(const Entry& a, const Entry& b) const;
+  void Place(uint32_t slot, bool on);
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> freeSlots_;
+  std::unordered_map<uint64_t, uint32_t> slotOf_;                         // by area id
+  std::unordered_map<const Transform*, std::vector<uint32_t>> slotsOf_;  // the areas of each object
+  std::vector<uint32_t> fresh_;  // slots that came since the last step
+  bool sweepDirty_ = true;       // the contact layers changed: every entry is looked at afresh
+  std::vector<Transform*> moved_;
+  // Bounds by slot, side by side; the areas that make contacts by left edge; the widest of them
+  // (an upper bound between full checks).
+  std::vector<float> left_, right_, bottom_, top_;
+  std::vector<uint32_t> byLeft_;
+  float widest_ = 0;
+  std::vector<uint32_t> check_;
+  int fullCheckEvery_ = 1;
+  uint64_t passes_ = 0;
 };
 
 }  // namespace pelvora

@@ -12,6 +12,7 @@ struct RoutineWait {
   enum class Kind { NextFrame, Seconds, RealSeconds, Until, PhysicsStep, Done };
   Kind kind = Kind::NextFrame;
   double until = 0;               // Seconds / RealSeconds: the moment to resume at.
+  int steps = 1;                  // PhysicsStep: how many steps to sleep through.
   std::function<bool()> condition;  // Until: checked once per frame after the updates.
 };
 
@@ -82,19 +83,24 @@ double RealTimeNow();
 
 // Resume at the first frame at which `seconds` of scaled game time have passed.
 inline detail::WaitAwaiter WaitSeconds(double seconds) {
-  return {{RoutineWait::Kind::Seconds, detail::SceneTimeNow() + seconds, {}}};
+  return {{RoutineWait::Kind::Seconds, detail::SceneTimeNow() + seconds, 1, {}}};
 }
 // The same on unscaled time.
 inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
-  return {{RoutineWait::Kind::RealSeconds, detail::RealTimeNow() + seconds, {}}};
+  return {{RoutineWait::Kind::RealSeconds, detail::RealTimeNow() + seconds, 1, {}}};
 }
 // Resume at the first frame, after the updates, at which `condition` holds (checked once per frame).
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-  return {{RoutineWait::Kind::Until, 0, std::move(condition)}};
+  return {{RoutineWait::Kind::Until, 0, 1, std::move(condition)}};
 }
 // Resume after the next physics step.
-inline detail::WaitAwaiter WaitPhysicsStep() { return {{RoutineWait::Kind::PhysicsStep, 0, {}}}; }
+inline detail::WaitAwaiter WaitPhysicsStep() { return {{RoutineWait::Kind::PhysicsStep, 0, 1, {}}}; }
+// Resume after `steps` physics steps (at least one); inside the step it resumes in, deltaTime is
+// the time they took. For movers that know they will not arrive sooner.
+inline detail::WaitAwaiter WaitPhysicsSteps(int steps) {
+  return {{RoutineWait::Kind::PhysicsStep, 0, steps < 1 ? 1 : steps, {}}};
+}
 // Resume next frame.
-inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, 1, {}}}; }
 
 }  // namespace pelvora

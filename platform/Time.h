@@ -11,13 +11,20 @@ class Time {
   static constexpr double kFixedDeltaTime = 0.02;
 
   double time() const { return inFixedStep_ ? fixedTime_ : time_; }
-  float deltaTime() const { return static_cast<float>(inFixedStep_ ? kFixedDeltaTime : deltaTime_); }
+  // Inside a physics step, the time since the code running last ran in one: a step, or (when
+  // fast forward joins steps) the steps it slept through.
+  float deltaTime() const { return static_cast<float>(inFixedStep_ ? stepDeltaTime_ : deltaTime_); }
   double unscaledTime() const { return unscaledTime_; }
+  // The frame's own time, also inside a physics step.
+  double frameTime() const { return time_; }
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDeltaTime_); }
   double fixedTime() const { return fixedTime_; }
   float fixedDeltaTime() const { return static_cast<float>(kFixedDeltaTime); }
   uint64_t frameCount() const { return frameCount_; }
   bool inFixedStep() const { return inFixedStep_; }
+  // The time of the latest frame whose updates have begun: inside a physics step, the frame
+  // before; from the updates on, this frame. What an object moved by its updates has reached.
+  double updatedTime() const { return updatedTime_; }
 
   double timeScale() const { return timeScale_; }
   void SetTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
@@ -30,6 +37,7 @@ class Time {
  private:
   friend class Engine;
   double time_ = 0, deltaTime_ = 0, unscaledTime_ = 0, unscaledDeltaTime_ = 0, fixedTime_ = 0;
+  double stepDeltaTime_ = kFixedDeltaTime, updatedTime_ = 0;
   double timeScale_ = 1, maximumDeltaTime_ = 1.0 / 3.0;
   uint64_t frameCount_ = 0;
   bool inFixedStep_ = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace pelvora {
@@ -39,22 +40,42 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
 }
 
+void Transform::Moved() {
+  ++version_;
+  if (watchers_ > 0 && !movedMark) owner_.engine().physics().NoteMoved(*this);
+  for (size_t i = 0, n = owner_.childCount(); i < n; ++i) owner_.child(i)->transform().Moved();
+}
+
+void Transform::Watch(bool on) {
+  if (on) {
+    ++watchers_;
+  } else if (watchers_ > 0 && --watchers_ == 0 && movedMark) {
+    owner_.engine().physics().ForgetMoved(*this);
+  }
+}
+
 Vec3 Transform::position() const {
+  if (positionVersion_ == version_) return worldPosition_;
   GameObject* p = owner_.parent();
-  return p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+  worldPosition_ = p ? p->transform().TransformPoint(localPosition_) : localPosition_;
+  positionVersion_ = version_;
+  return worldPosition_;
 }
 
 void Transform::SetPosition(Vec3 world) {
   GameObject* p = owner_.parent();
-  localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
+  SetLocalPosition(p ? p->transform().InverseTransformPoint(world) : world);
 }
 
 Vec2 Transform::lossyScale() const {
+  if (scaleVersion_ == version_) return worldScale_;
   Vec2 s{localScale_.x, localScale_.y};
   for (GameObject* p = owner_.parent(); p; p = p->parent()) {
     Vec3 ps = p->transform().localScale();
     s = {s.x * ps.x, s.y * ps.y};
   }
+  worldScale_ = s;
+  scaleVersion_ = version_;
   return s;
 }
 

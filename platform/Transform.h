@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Math.h"
 
 namespace pelvora {
@@ -9,20 +12,24 @@ class GameObject;
 // Position, rotation and scale of an object relative to its parent. Rotation is the angle about
 // the depth axis plus an optional half turn about the vertical axis (mirrors x, as a walker
 // turning to face the other way).
+//
+// Every change bumps the version of this transform and of all below it, so code that keeps
+// something computed from a world placement (the world position here, an area's bounds in the
+// physics) knows when it is stale without recomputing it.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) { Set(localPosition_, p); }
   // Degrees about the depth axis.
   float localRotationZ() const { return rotationZ_; }
-  void SetLocalRotationZ(float degrees) { rotationZ_ = degrees; }
+  void SetLocalRotationZ(float degrees) { Set(rotationZ_, degrees); }
   // The half turn about y.
   bool turnedY() const { return turnedY_; }
-  void SetTurnedY(bool turned) { turnedY_ = turned; }
+  void SetTurnedY(bool turned) { Set(turnedY_, turned); }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) { Set(localScale_, s); }
 
   Vec3 position() const;
   void SetPosition(Vec3 world);
@@ -34,14 +41,39 @@ class Transform {
   // World rotation about the depth axis, in degrees.
   float rotationZ() const;
 
+  // Changes whenever the world placement may have changed (this transform's or a parent's).
+  uint64_t version() const { return version_; }
+  // Marks this transform and everything below it as moved (also when re-parented).
+  void Moved();
+  // Physics areas on the object watch its moves, so the physics looks only at areas that moved.
+  void Watch(bool on);
+  bool watched() const { return watchers_ > 0; }
+  // Set while the physics holds this transform in its list of moved ones.
+  bool movedMark = false;
+
   GameObject& gameObject() const { return owner_; }
 
  private:
+  template <class T>
+  void Set(T& field, const T& value) {
+    // Bit for bit: a value that reads equal but is not (0 and -0) still counts as a change.
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    field = value;
+    Moved();
+  }
+
   GameObject& owner_;
   Vec3 localPosition_{};
   float rotationZ_ = 0;
   bool turnedY_ = false;
   Vec3 localScale_{1, 1, 1};
+  uint64_t version_ = 0;
+  uint32_t watchers_ = 0;
+  // World position and scale as last computed, and the version they were computed at.
+  mutable Vec3 worldPosition_{};
+  mutable Vec2 worldScale_{1, 1};
+  mutable uint64_t positionVersion_ = UINT64_MAX;
+  mutable uint64_t scaleVersion_ = UINT64_MAX;
 };
 
 }  // namespace pelvora
