@@ -117,18 +117,10 @@ void Animator::OnDisable() { restartOnEnable_ = true; }
 void Animator::RestoreBase() {
   // Only the channels some clip drives: the others belong to the game (a courier's route).
   if (!hasBase_ || !controller_) return;
-  bool position = false, scale = false, rotation = false;
-  for (const auto& [name, clip] : controller_->clips) {
-    for (const auto& k : clip.keys) {
-      position |= k.position.has_value();
-      scale |= k.scale.has_value();
-      rotation |= k.rotation.has_value();
-    }
-  }
   Transform& t = transform();
-  if (position) t.SetLocalPosition(basePosition_);
-  if (scale) t.SetLocalScale(baseScale_);
-  if (rotation) t.SetLocalRotationZ(baseRotation_);
+  if (drivesPosition_) t.SetLocalPosition(basePosition_);
+  if (drivesScale_) t.SetLocalScale(baseScale_);
+  if (drivesRotation_) t.SetLocalRotationZ(baseRotation_);
 }
 
 void Animator::Load() {
@@ -138,6 +130,16 @@ void Animator::Load() {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
+  drivesPosition_ = drivesScale_ = drivesRotation_ = false;
+  if (controller_) {
+    for (const auto& [name, clip] : controller_->clips) {
+      for (const auto& k : clip.keys) {
+        drivesPosition_ |= k.position.has_value();
+        drivesScale_ |= k.scale.has_value();
+        drivesRotation_ |= k.rotation.has_value();
+      }
+    }
+  }
   clip_ = nullptr;
   clipName_.clear();
   if (controller_ && !controller_->defaultClip.empty()) Play(controller_->defaultClip);
@@ -199,7 +201,14 @@ void Animator::Update() {
     // The frames of exact play that passed since the last update, one by one.
     uint64_t serial = playSerial_;
     const float step = FrameStep();
-    for (int64_t n = FramesSincePlay(); n > 0 && step > 0 && clip_ && !ended_ && serial == playSerial_; --n) Advance(step);
+    for (int64_t n = FramesSincePlay(); n > 0 && step > 0 && clip_ && !ended_ && serial == playSerial_; --n) {
+      // A frame in which nothing fires or ends only adds its time; the last one also poses.
+      if (n > 1 && Quiet(step)) {
+        time_ += step;
+        continue;
+      }
+      Advance(step);
+    }
     if (serial == playSerial_) ScheduleNext();
     return;
   }
@@ -207,6 +216,15 @@ void Animator::Update() {
   float step = dt * speed;
   if (step <= 0) return;
   Advance(step);
+}
+
+bool Animator::Quiet(float step) const {
+  float to = time_ + step;
+  if (to >= clip_->length) return false;
+  for (const auto& e : clip_->events) {
+    if (e.time > time_) return e.time > to;
+  }
+  return true;
 }
 
 void Animator::Advance(float step) {

@@ -52,6 +52,8 @@ class Animator : public Component {
  private:
   void Apply();
   void Advance(float step);
+  // Whether a frame adding `step` fires no event and does not end the clip.
+  bool Quiet(float step) const;
   // Fast forward: the frames of exact play that passed since the last update, a frame's clip
   // time, and the frame of the next event or end asked for.
   int64_t FramesSincePlay();
@@ -68,6 +70,8 @@ class Animator : public Component {
   float time_ = 0;
   bool ended_ = false;
   bool hasBase_ = false;
+  // Which transform channels the controller's clips drive.
+  bool drivesPosition_ = false, drivesScale_ = false, drivesRotation_ = false;
   Vec3 basePosition_;
   Vec3 baseScale_;
   float baseRotation_ = 0;

@@ -289,7 +289,8 @@ void Physics2D::Step() {
   for (Transform* t : moved_) t->movedMark = false;
   moved_.clear();
   fresh_.clear();
-  std::vector<uint32_t> changed;
+  std::vector<uint32_t>& changed = changed_;
+  changed.clear();
   bool moves = false;  // an area in the left-edge order moved sideways
   for (uint32_t k : check_) {
     Entry& e = entries_[k];
@@ -347,7 +348,10 @@ void Physics2D::Step() {
     for (uint32_t k : byLeft_) widest_ = std::max(widest_, right_[k] - left_[k]);
   }
   // The contacts of the changed areas, before and now; all others stand as they were.
-  std::vector<Pair> before, after;
+  std::vector<Pair>& before = before_;
+  std::vector<Pair>& after = after_;
+  before.clear();
+  after.clear();
   for (uint32_t i : changed) {
     const Entry& e = entries_[i];
     for (uint64_t other : e.partners) {
@@ -381,6 +385,7 @@ void Physics2D::Step() {
   std::sort(before.begin(), before.end());
   std::sort(after.begin(), after.end());
   if (after == before) return;
+  // Copies: listeners may step the physics again (a test does), which reuses the scratch lists.
   std::vector<Pair> ended, begun;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(ended));
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(begun));
