@@ -1,5 +1,7 @@
 #include "app/AutoPlayer.h"
 
+#include "app/StoreSheet.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "app/AdOverlay.h"
 #include "core/MyPlayerManager.h"
 #include "core/NumberManager.h"
+#include "core/StoreKeys.h"
 #include "core/VideoAds.h"
 #include "floor/Boss.h"
 #include "floor/CommodityItem.h"
@@ -22,9 +25,13 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "screens/CurrentCanvas.h"
 #include "screens/OfflineRewardPanel.h"
+#include "screens/Prompting.h"
 #include "screens/RewardPanel.h"
+#include "screens/ShopPanel.h"
 #include "screens/UIManager.h"
+#include "screens/UpgradeCommodity.h"
 #include "screens/UpgradePanel.h"
 
 namespace pelvora {
@@ -75,6 +82,24 @@ std::optional<Vec3> PositionOf(const Ref<T>& r) {
 }
 
 UpgradePanel* OpenUpgradePanel(Engine& e) { return e.FindObjectOfType<UpgradePanel>(); }
+
+template <class T>
+T* Shown(Engine& e) {
+  T* t = e.FindObjectOfType<T>();
+  return t && t->gameObject().activeInHierarchy() ? t : nullptr;
+}
+
+// Something over the panels waits for an answer: the store's sheet, the prompt, the loading overlay.
+bool OverlayUp() {
+  if (StoreSheet* sheet = StoreSheet::instance) {
+    if (GameObject* o = sheet->sheet.Get(); o && o->activeInHierarchy()) return true;
+  }
+  if (CurrentCanvas* c = CurrentCanvas::instance) {
+    if (c->loadingShown()) return true;
+    if (Prompting* p = c->prompting.Get(); p && p->shown()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -142,7 +167,116 @@ bool AutoPlayer::HandleOpenPanel() {
   return false;
 }
 
+bool AutoPlayer::HandleOverlays() {
+  if (StoreSheet* sheet = StoreSheet::instance) {
+    if (GameObject* o = sheet->sheet.Get(); o && o->activeInHierarchy()) {
+      bool confirm = Chance(confirmChance);
+      if (auto p = ButtonPoint(confirm ? sheet->confirm.Get() : sheet->cancel.Get())) {
+        return Tap(*p, confirm ? "confirm the store purchase" : "cancel the store purchase");
+      }
+      // The store is answering.
+      return true;
+    }
+  }
+  CurrentCanvas* c = CurrentCanvas::instance;
+  if (!c) return false;
+  if (c->loadingShown()) return true;
+  if (Prompting* prompt = c->prompting.Get(); prompt && prompt->shown()) {
+    for (const char* answer : {"window/cancel", "window/ok"}) {
+      if (auto p = ButtonPoint(prompt->gameObject().Find(answer))) return Tap(*p, "answer the prompt");
+    }
+    return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::UpgradeKind() {
+  MapManager* map = MapManager::instance;
+  GameObject* board = map ? map->CommodityBoard.Get() : nullptr;
+  if (!board) return false;
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  int running = engine().store().GetInt(StoreKeys::kCommodityIsUpgrade, -1);
+  CommodityItem* target = nullptr;
+  float cheapest = std::numeric_limits<float>::infinity();
+  for (size_t i = 0; i < board->childCount(); ++i) {
+    auto* item = board->child(i)->GetComponent<CommodityItem>();
+    if (!item) continue;
+    if (running >= 0) {
+      if (item->CommodityId == running) target = item;
+    } else if (item->level >= 0 && item->level < 5 && item->needCoin <= p->coinFloat() && item->needCoin < cheapest) {
+      cheapest = item->needCoin;
+      target = item;
+    }
+  }
+  if (!target) return false;
+  bool finish = running >= 0;
+  if (finish) {
+    int price = UpgradeCommodity::GoldPrice(target->UpgradeEndTime.SecondsSince(engine().Now()));
+    bool video = VideoAds::Current().IsVideoReady() && Chance(0.3f);
+    if (static_cast<float>(price) > p->Gold() && !video) return false;
+  }
+  auto at = PositionOf(target->buyBtn);
+  auto pt = at ? WorldPoint(engine(), *at) : std::nullopt;
+  if (!pt) return false;
+  std::string kind = std::to_string(target->CommodityId);
+  Tap(*pt, "open the upgrade of kind " + kind);
+  plan_.push_back({finish ? "finish the upgrade of kind " + kind : "start the upgrade of kind " + kind, [this, finish] {
+                     UpgradeCommodity* panel = Shown<UpgradeCommodity>(engine());
+                     if (!panel) return Aim::Abort();
+                     if (!finish) return AimButton(panel->_UpgradeBtn.Get());
+                     if (panel->needGold <= MyPlayerManager::Instance()->Gold()) return AimButton(panel->_PromoteBtn.Get());
+                     if (VideoAds::Current().IsVideoReady()) return AimButton(panel->_VideoBtn.Get());
+                     return Aim::Skip();
+                   }});
+  plan_.push_back({"close the kind upgrade", [this] {
+                     UpgradeCommodity* panel = Shown<UpgradeCommodity>(engine());
+                     if (!panel || panel->videoPending()) return Aim::Skip();
+                     return AimButton(panel->gameObject().Find("window/close"));
+                   }});
+  return true;
+}
+
+bool AutoPlayer::VisitShop() {
+  if (!Chance(shopChance)) return false;
+  auto pt = ButtonPoint(UIManager::manager->gameObject().Find("hud/shop"));
+  if (!pt) return false;
+  Tap(*pt, "open the shop");
+  plan_.push_back({"trade in the shop", [this] {
+                     ShopPanel* shop = Shown<ShopPanel>(engine());
+                     if (!shop) return Aim::Abort();
+                     GameObject& w = shop->gameObject();
+                     for (const char* take : {"window/item1/take", "window/item2/take"}) {
+                       if (auto p = ButtonPoint(w.Find(take))) return Aim::At(*p);
+                     }
+                     if (VideoAds::Current().IsVideoReady() && !shop->videoPending()) {
+                       for (const char* video : {"window/item2/video", "window/item1/video"}) {
+                         if (auto p = ButtonPoint(w.Find(video))) return Aim::At(*p);
+                       }
+                     }
+                     // Gold bars beyond a few kept for finishing kind upgrades buy coins.
+                     float gold = MyPlayerManager::Instance()->Gold();
+                     if (gold >= shop->coinPackGold[1] + 5) {
+                       if (auto p = ButtonPoint(w.Find("window/item4/buy"))) return Aim::At(*p);
+                     }
+                     if (gold >= shop->coinPackGold[0] + 5) {
+                       if (auto p = ButtonPoint(w.Find("window/item3/buy"))) return Aim::At(*p);
+                     }
+                     if (StoreSheet::instance && Chance(storeChance)) {
+                       if (auto p = ButtonPoint(w.Find("window/store/product0/buy"))) return Aim::At(*p);
+                     }
+                     return Aim::Skip();
+                   }});
+  plan_.push_back({"close the shop", [this] {
+                     ShopPanel* shop = Shown<ShopPanel>(engine());
+                     // A purchase or a video under way: the shop is closed at a later decision.
+                     if (!shop || OverlayUp() || shop->videoPending()) return Aim::Skip();
+                     return AimButton(shop->gameObject().Find("window/close"));
+                   }});
+  return true;
+}
+
 void AutoPlayer::Decide() {
+  if (HandleOverlays()) return;
   if (HandleOpenPanel()) return;
   UIManager& hud = *UIManager::manager;
   MyPlayerManager* p = MyPlayerManager::Instance();
@@ -168,7 +302,9 @@ void AutoPlayer::Decide() {
       return;
     }
   }
+  if (UpgradeKind()) return;
   if (SpendCheapest()) return;
+  if (VisitShop()) return;
   MapManager* map = MapManager::instance;
   if (!map) return;
   if (Chance(0.35f)) {

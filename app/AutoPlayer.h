@@ -17,8 +17,11 @@ namespace pelvora {
 // takes what is offered (the plain claim of every reward, achievements, the level-up), taps the
 // double income when a video is available, speeds up orders and calls guests now and then, and
 // spends its coins on the cheapest step it can afford: counter unlocks and levels, kind
-// unlocks, treasury, courier and security. Its pauses and chances come from the engine's
-// random generator, so a run follows its seed.
+// unlocks, treasury, courier and security. A kind upgrade comes first whenever one can start,
+// and a running one is finished with gold bars when they reach. Now and then it visits the
+// shop: it takes the gold bars its videos earned, watches a video for more, trades gold bars
+// for coins, and once in a while buys gold bars in the store, deciding on the store's sheet.
+// Its pauses and chances come from the engine's random generator, so a run follows its seed.
 class AutoPlayer : public Component {
  public:
   // Set by the command line before the game scene is built.
@@ -30,6 +33,11 @@ class AutoPlayer : public Component {
 
   // Taps made so far, and those that found nothing where they were meant to land.
   int taps() const { return taps_; }
+  // Chances of a shop visit per decision, and of buying gold bars in the store there.
+  float shopChance = 0.06f;
+  float storeChance = 0.1f;
+  // How often it confirms (rather than cancels) on the store's sheet.
+  float confirmChance = 0.75f;
   int missed() const { return missed_; }
   // What the last tap was for (for the log and tests).
   const std::string& lastAction() const { return lastAction_; }
@@ -56,7 +64,12 @@ class AutoPlayer : public Component {
   bool Run(Step step);
   bool Tap(Vec2 screen, const std::string& what);
   bool HandleOpenPanel();
+  // The layers over the panels: the store's sheet, the prompt, the loading overlay.
+  bool HandleOverlays();
   bool SpendCheapest();
+  // Starts the cheapest kind upgrade the coins pay for, or finishes the running one with gold.
+  bool UpgradeKind();
+  bool VisitShop();
   bool Chance(float p);
 
   std::deque<Step> plan_;

@@ -20,8 +20,10 @@
 #include "platform/Resources.h"
 #include "platform/Synth.h"
 #include "screens/ScreenBuilder.h"
+#include "screens/UserProtocol.h"
 #include "services/config/SDKConfigReader.h"
 #include "services/config/ServicesSettings.h"
+#include "services/iap/SandboxStore.h"
 
 namespace pelvora {
 namespace {
@@ -173,13 +175,15 @@ bool SoundRecipes(std::string& error) {
 // The services' two files. At run time a broken one falls back to defaults (an updated copy
 // from the network may be broken); the shipped ones must read cleanly.
 bool ServicesFiles(std::string& error) {
-  for (const char* name : {"Configs/SDKConfig", "Configs/Services"}) {
-    const std::string file = std::string("resources/") + name + ".json";
+  for (std::string_view name : {std::string_view("Configs/SDKConfig"), std::string_view("Configs/Services"),
+                                SandboxStore::kSettingsResource}) {
+    const std::string file = "resources/" + std::string(name) + ".json";
     auto text = Resources::LoadText(name);
     if (!text) return Fail(error, file + ": missing file");
     std::string problem;
-    bool ok = std::string_view(name) == "Configs/SDKConfig" ? SDKConfigReader::Parse(*text, problem).has_value()
-                                                            : ServicesSettings::Parse(*text, problem).has_value();
+    bool ok = name == "Configs/SDKConfig" ? SDKConfigReader::Parse(*text, problem).has_value()
+              : name == "Configs/Services" ? ServicesSettings::Parse(*text, problem).has_value()
+                                           : SandboxStore::ParseSettings(*text, problem).has_value();
     if (!ok) return Fail(error, file + ": " + problem);
   }
   return true;
@@ -198,7 +202,7 @@ bool GameDataCheck::Run(std::string& error) {
   }
   if (!layout) return Fail(error, layoutError);
   return SoundRecipes(error) && ServicesFiles(error) && ScreenBuilder::CheckLayouts(error) &&
-         AdOverlay::CheckLayout(error);
+         AdOverlay::CheckLayout(error) && UserProtocol::CheckAgreements(error);
 }
 
 }  // namespace pelvora

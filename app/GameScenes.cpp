@@ -2,8 +2,10 @@
 
 #include "app/AdOverlay.h"
 #include "app/AutoPlayer.h"
+#include "app/FacadeStore.h"
 #include "app/PageTracker.h"
 #include "app/FloorBuilder.h"
+#include "app/StoreSheet.h"
 #include "core/NumberManager.h"
 #include "platform/Log.h"
 
@@ -25,6 +27,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/PanelBuilder.h"
 #include "screens/ScreenBuilder.h"
 #include "services/facade/SDKBinding.h"
 
@@ -167,6 +170,10 @@ void BuildGame(Engine& engine, Scene&) {
   MakeCamera(engine);
   std::string error;
   if (!FloorBuilder::Build(engine, error)) Log::Error(error);
+  // The prompt, the loading overlay and the toast (kept for the rest of the run), and the
+  // store's sheet over everything, built once the interface language is known.
+  if (!PanelBuilder::BuildDialogs(engine, error)) Log::Error(error);
+  if (GameScenes::withServices && !StoreSheet::Build(engine, error)) Log::Error(error);
   GameObject* ui = MakeCanvas(engine, "Canvas", 10);
   // The display is the canvas's first child; the panels follow in drawing order, the reward
   // panels last so they show over any other.
@@ -176,12 +183,18 @@ void BuildGame(Engine& engine, Scene&) {
   auto* gm = ctrlObj->AddComponent<GameManager>();
   gm->RaycastInCanvas = ui->GetComponent<GraphicRaycaster>();
   ScreenBuilder::BuildUpgradePanels(engine, ui, *gm, error);
-  gm->panel_CommodityUpgrade = MakePanel(engine, ui, "panel_CommodityUpgrade");
+  // A panel whose layout is broken (reported) is a plain layer that a tap closes.
+  if (!PanelBuilder::BuildCommodityUpgrade(engine, ui, *gm, error)) {
+    gm->panel_CommodityUpgrade = MakePanel(engine, ui, "panel_CommodityUpgrade");
+  }
   gm->panel_IceCreamKind = MakeKindChooser(engine, ui);
   ScreenBuilder::BuildAchievements(engine, ui, *gm, error);
-  gm->panel_Shop = MakePanel(engine, ui, "panel_Shop");
-  gm->panel_Setting = MakePanel(engine, ui, "panel_Setting");
-  gm->panel_UserProtocol = MakePanel(engine, ui, "panel_UserProtocol");
+  if (!PanelBuilder::BuildShop(engine, ui, *gm, error)) gm->panel_Shop = MakePanel(engine, ui, "panel_Shop");
+  if (!PanelBuilder::BuildSettings(engine, ui, *gm, error)) gm->panel_Setting = MakePanel(engine, ui, "panel_Setting");
+  if (!PanelBuilder::BuildUserProtocol(engine, ui, *gm, error)) {
+    gm->panel_UserProtocol = MakePanel(engine, ui, "panel_UserProtocol");
+  }
+  PanelBuilder::BindHudButtons(ui, *gm, error);
   ScreenBuilder::BuildOfflineReward(engine, ui, *gm, error);
   ScreenBuilder::BuildRewardPanel(engine, ui, error);
   ctrlObj->SetActive(true);
@@ -206,6 +219,11 @@ void GameScenes::CreatePersistent(Engine& engine) {
     GameObject* pages = engine.CreateObject("PageTracker");
     pages->AddComponent<PageTracker>();
     engine.DontDestroyOnLoad(pages);
+  }
+  if (withServices) {
+    // The shop buys through the facade's purchasing service.
+    static FacadeStore facadeStore;
+    StorePurchases::Install(&facadeStore);
   }
   if (!engine.FindObjectOfType<EventSystem>()) {
     GameObject* events = engine.CreateObject("EventSystem");

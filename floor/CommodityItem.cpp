@@ -15,6 +15,7 @@
 #include "core/XLocalization.h"
 #include "floor/Looks.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -83,14 +84,35 @@ void CommodityItem::Initialize() {
   }
 }
 
+LocalDateTime CommodityItem::RunningEnd(KeyValueStore& s, int id, LocalDateTime now, float minutes) {
+  std::string key = StoreKeys::CommodityEndUpgradeTime(id);
+  std::string stored = s.GetString(key, "");
+  if (auto end = LocalDateTime::Parse(stored)) return *end;
+  // Whole seconds, as every stored moment, so both watchers compare the same end.
+  LocalDateTime end = *LocalDateTime::Parse(now.AddSeconds(static_cast<double>(minutes) * 60).ToText());
+  Log::Error("The stored end of kind " + std::to_string(id) + "'s upgrade (" + key + " = \"" + stored +
+             "\") is missing or not a date and time; the upgrade runs on until " + end.ToText() + ".");
+  s.SetString(key, end.ToText());
+  return end;
+}
+
+float CommodityItem::UpgradeMinutes(int id, int level) {
+  return NumberManager::Instance()->costUpgradeCommodity(id).UpgradeTime[Next(level)];
+}
+
 void CommodityItem::UpdateUpgradeInfo(EventInfo*) {
   KeyValueStore& s = engine().store();
   int running = s.GetInt(StoreKeys::kCommodityIsUpgrade, -1);
   isUpgrade = running == CommodityId;
   LocalDateTime now = engine().Now();
-  std::string stored = s.GetString(StoreKeys::CommodityEndUpgradeTime(CommodityId), "");
-  auto end = LocalDateTime::Parse(stored);
-  UpgradeEndTime = end ? *end : now;
+  if (isUpgrade) {
+    const auto& levels = MyPlayerManager::Instance()->CommodityLevel();
+    auto idx = static_cast<size_t>(CommodityId);
+    int L = idx < levels.size() ? levels[idx] : 0;
+    UpgradeEndTime = RunningEnd(s, CommodityId, now, UpgradeMinutes(CommodityId, L));
+  } else {
+    UpgradeEndTime = now;
+  }
   Looks::Show(TimeBtn, isUpgrade);
   ShowBuyButton(!(!isUpgrade && running >= 0));
 }

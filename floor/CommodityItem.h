@@ -16,6 +16,7 @@ namespace pelvora {
 
 class GameObject;
 class Image;
+class KeyValueStore;
 class SpriteRenderer;
 class Text;
 
@@ -45,6 +46,13 @@ class CommodityItem : public Component {
   void UpgradeCommodity();
   // The countdown text of a remaining time: 01h:05m:09s or 04m:30s.
   static std::string RemainingText(double seconds);
+  // The stored end of kind `id`'s running upgrade. A missing or unreadable end would complete
+  // the upgrade at once for nothing: it is logged, and the upgrade runs its `minutes` again
+  // from `now`, stored as its new end. Both watchers of the upgrade read it here.
+  static LocalDateTime RunningEnd(KeyValueStore& store, int id, LocalDateTime now, float minutes);
+  // Minutes of the upgrade that takes kind `id` from `level` to the next (the last level's
+  // entry at the top).
+  static float UpgradeMinutes(int id, int level);
   bool unclockEnabled() const { return unclockEnabled_; }
 
   void Start() override;

@@ -108,7 +108,12 @@ bool ScreenBuilder::CheckLayouts(std::string& error) {
       {kHud, {"hud"}},
       {kUpgrade, {"panel", "treasury", "courier", "security", "counter"}},
       {kAchievements, {"panel", "row", "star"}},
-      {kRewards, {"reward", "offline"}}};
+      {kRewards, {"reward", "offline"}},
+      {"CommodityUpgrade", {"panel"}},
+      {"Shop", {"panel"}},
+      {"Settings", {"settings", "agreement"}},
+      {"Dialogs", {"prompt", "alert", "toast", "loading"}},
+      {"StoreSheet", {"sheet"}}};
   std::error_code ec;
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Resources::Root()) / "ui", ec)) {

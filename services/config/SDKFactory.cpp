@@ -8,6 +8,7 @@
 #include "services/ads/UPAdsVideoSDKManager.h"
 #include "services/ads/UmengSDKManager.h"
 #include "services/config/SDKDefine.h"
+#include "services/iap/SandboxStore.h"
 
 namespace pelvora {
 namespace {
@@ -20,6 +21,7 @@ std::map<std::string, SDKFactory::Maker, std::less<>>& Registry() {
       {"UPAdsInterSDKManager", SDKFactory::Maker::Of<UPAdsInterSDKManager>()},
       {"UPAdsVideoSDKManager", SDKFactory::Maker::Of<UPAdsVideoSDKManager>()},
       {"UmengSDKManager", SDKFactory::Maker::Of<UmengSDKManager>()},
+      {"TaviIAPSDKManager", SDKFactory::Maker::Of<SandboxStore>()},
   };
   return registry;
 }

@@ -11,6 +11,7 @@
 
 #include "core/StoreKeys.h"
 #include "core/XLocalization.h"
+#include "floor/CommodityItem.h"
 #include "floor/Workbench.h"
 #include "platform/SystemInfo.h"
 #include "platform/sdl/FontLocator.h"
@@ -20,7 +21,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "screens/CurrentCanvas.h"
+#include "screens/Prompting.h"
 #include "screens/RewardPanel.h"
+#include "screens/ToastScript.h"
 #include "screens/UIManager.h"
 #include "support/GameFixture.h"
 
@@ -142,6 +146,33 @@ class ScreensLookTest : public testing::GameFixture, public ::testing::WithParam
     }
   }
 
+  // The kind board's upgrade arrow for kind `id`, as the player taps it.
+  void OpenKind(int id) {
+    GameObject* board = MapManager::instance->CommodityBoard.Get();
+    for (size_t i = 0; i < board->childCount(); ++i) {
+      if (auto* item = board->child(i)->GetComponent<CommodityItem>(); item && item->CommodityId == id) {
+        item->UpgradeCommodity();
+      }
+    }
+    engine->Step(1.0 / 60);
+  }
+  void Tap(const std::string& path) {
+    GameObject* o = engine->Find("Canvas")->Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+    engine->input().Tap({r.x + r.width / 2, r.y + r.height / 2});
+    engine->Step(1.0 / 60);
+  }
+  void Settle() { engine->Advance(6); }
+  // A frame whose labels change while it is taken (a toast fading) is only written.
+  void WriteFrame(const std::string& what) {
+    std::filesystem::path file = OutDir() / (Name(GetParam()) + "_" + what + ".png");
+    EXPECT_TRUE(backend_->SavePng(*engine, file.string())) << file;
+    if (measure_ && measure_->ready()) {
+      for (const std::string& fault : measure_->Overflows(*engine)) ADD_FAILURE() << what << ": " << fault;
+    }
+  }
+
   std::unique_ptr<SdlBackend> backend_;
   std::unique_ptr<Measure> measure_;
 };
@@ -177,6 +208,48 @@ TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
   UIManager::manager->rewardPanel->GetReward();
   UIManager::manager->rewardPanel->Initialize(false, true, 0);
   Look("reward_gold", "RewardPanel/window");
+  UIManager::manager->rewardPanel->GetReward();
+  Settle();
+
+  // The kind upgrade panel: ready to start, counting down, and at the top level.
+  OpenKind(0);
+  Look("kind", "panel_CommodityUpgrade/window");
+  Tap("panel_CommodityUpgrade/window/start");
+  store->SetString(StoreKeys::CommodityEndUpgradeTime(0), engine->Now().AddSeconds(3 * 3600 + 125).ToText());
+  EventManager::TriggerEvent(Events::kUpdateUpgradeInfo);
+  OpenKind(0);
+  Look("kind_countdown", "panel_CommodityUpgrade/window");
+  controller().OnClose(nullptr);
+  store->SetString(StoreKeys::CommodityEndUpgradeTime(0), engine->Now().ToText());
+  engine->Advance(0.5);
+  while (progress().CommodityLevel()[0] < 5) progress().UpdateCommodityLevel(0, 1);
+  OpenKind(0);
+  Look("kind_max", "panel_CommodityUpgrade/window");
+
+  // The shop with a count under way, and with enough gold bars for both coin packs.
+  store->SetInt(StoreKeys::kItem2WatchTime, 4);
+  controller().ClickShop();
+  Look("shop", "panel_Shop/window");
+  progress().UpdateGold(100);
+  store->SetInt(StoreKeys::kItem1WatchTime, 1);
+  controller().ClickShop();
+  Look("shop_full", "panel_Shop/window");
+  controller().OnClose(nullptr);
+  controller().ClickSetting();
+  Look("settings", "panel_Setting/window");
+  controller().ClickUserProtocol();
+  Look("agreement", "panel_UserProtocol/window");
+  controller().OnClose(nullptr);
+
+  CurrentCanvas& dialogs = *CurrentCanvas::instance;
+  dialogs.prompting->Show(XLocalization::Get("金条不足，是否购买金条？"), [] {}, [] {});
+  Look("prompt");
+  dialogs.prompting->Hide();
+  dialogs.ShowLoading(60, "", nullptr);
+  dialogs.toast->Show("ui/gold_icon", XLocalization::Get("购买成功") + " +78");
+  engine->Advance(0.2);
+  WriteFrame("loading_toast");
+  dialogs.HideLoading();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreensLookTest,

@@ -113,7 +113,7 @@ TEST_F(ConfigFile, AMissingOrBrokenFileGivesTheDefaultsWithAnErrorLine) {
   EXPECT_NE(log.Lines()[0].text.find("VideoAds: 1 types but 2 states"), std::string::npos) << log.Lines()[0].text;
 }
 
-TEST(SDKConfigShipped, EnablesTheLocalAdvertisingAndAnalyticsWithThreeGoldPacks) {
+TEST(SDKConfigShipped, EnablesTheLocalAdvertisingAnalyticsAndStoreWithThreeGoldPacks) {
   LogCapture log;
   SDKConfigData d = SDKConfigReader::ReadConfigData();
   EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
@@ -121,7 +121,7 @@ TEST(SDKConfigShipped, EnablesTheLocalAdvertisingAndAnalyticsWithThreeGoldPacks)
   EXPECT_EQ(Keys(d.GetSelectedInterAds()), std::vector<InterAdsSDKType>{InterAdsSDKType::UPAdsInter});
   EXPECT_EQ(Keys(d.GetSelectedVideoAds()), std::vector<VideoAdsSDKType>{VideoAdsSDKType::UPAdsVideo});
   EXPECT_EQ(Keys(d.GetSelectedAnalystic()), std::vector<AnalysticSDKType>{AnalysticSDKType::Umeng});
-  EXPECT_TRUE(d.GetSelectedIap().empty());
+  EXPECT_EQ(Keys(d.GetSelectedIap()), std::vector<IAPSDKType>{IAPSDKType::TaviIAP});
   ASSERT_EQ(d.itemsDataList.size(), 3u);
   // The shop pays 6, 78 and 153 gold bars for products 0, 1 and 2.
   EXPECT_EQ(d.itemsDataList[0].currencyNumber, 6);

@@ -116,8 +116,10 @@ TEST_F(Facade, StartsTheCommonServicesThenOneAdapterPerEnabledServiceInCategoryO
   Scene& kept = engine->persistentScene();
   for (size_t i = 0; i < kept.rootCount(); ++i) roots.push_back(kept.root(i)->name());
   EXPECT_EQ(roots, (std::vector<std::string>{"SDKBinding", "UFThreadLoom", "TaviParamManager", "SDKService",
-                                             "SDKRateUs", "SDKBundleUpdate", "UPAdsBannerSDKManager", "LocalAdNetwork",
-                                             "UPAdsInterSDKManager", "UPAdsVideoSDKManager", "UmengSDKManager"}));
+                                             "SDKRateUs", "SDKBundleUpdate", "TaviIAPSDKManager", "UPAdsBannerSDKManager",
+                                             "LocalAdNetwork", "UPAdsInterSDKManager", "UPAdsVideoSDKManager",
+                                             "UmengSDKManager"}));
+  EXPECT_EQ(facade->iapSDKDic.size(), 1u);
   EXPECT_EQ(facade->bannerAdsSDKDic.size(), 1u);
   EXPECT_EQ(facade->interAdsSDKDic.size(), 1u);
   EXPECT_EQ(facade->videoAdsSDKDic.size(), 1u);
@@ -312,12 +314,18 @@ TEST_F(Facade, PurchasesGoThroughTheStoreOfTheTypeAsked) {
   EXPECT_EQ(facade->itemsDataList[0].price, 6);
 }
 
-TEST_F(Facade, TheShippedCatalogueWithoutStoreAnswersEveryPurchaseWithFailure) {
+TEST_F(Facade, TheShippedConfigurationSellsTheCatalogueThroughItsOneStore) {
   Start();
+  auto* shop = engine->FindObjectOfType<FakeStore>();
+  ASSERT_NE(shop, nullptr);
   std::vector<std::pair<bool, std::string>> answers;
   facade->PurchaseItem(IAPSDKType::TaviIAP, ItemName::Item1,
                        [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
-  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{false, ""}}));
+  EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{true, "pelvora.goldbars.6"}}));
+  // The other purchasing type is not enabled: no adapter, a failure.
+  facade->PurchaseItem(IAPSDKType::GoogleIAP, ItemName::Item1,
+                       [&](bool ok, const std::string& id) { answers.emplace_back(ok, id); });
+  EXPECT_EQ(answers.back(), (std::pair<bool, std::string>{false, ""}));
   EXPECT_EQ(facade->GetItemInfo(ItemName::Item3)->currencyNumber, 153);
 }
 

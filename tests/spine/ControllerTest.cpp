@@ -203,11 +203,16 @@ TEST_F(TapTest, APanelOpenedByAWorldButtonStaysOpenHoweverShortThePress) {
     engine->Advance(0.1);
     EXPECT_EQ(button->clicks, clicks + 1);
     EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
-    // The panel's own close-on-tap still answers a one-frame tap.
+    // A one-frame tap on the open panel stays on the panel.
     engine->input().Tap(p);
     engine->Advance(0.1);
+    EXPECT_EQ(OpenPanels(gm), (std::vector<std::string>{"panel_Shop"}));
+    EXPECT_EQ(button->clicks, clicks + 1) << "the tap on the panel did not reach the floor";
+    // Its close button answers a one-frame tap.
+    Rect close = gm.panel_Shop->Find("window/close")->GetComponent<RectTransform>()->ScreenRect();
+    engine->input().Tap({close.x + close.width / 2, close.y + close.height / 2});
+    engine->Advance(0.1);
     EXPECT_TRUE(OpenPanels(gm).empty());
-    EXPECT_EQ(button->clicks, clicks + 1) << "the tap that closed the panel did not reach the floor";
   }
 }
 
@@ -285,16 +290,33 @@ TEST_F(ControllerTest, ASingleInstanceIsFoundOrMadeOnceAndSurvivesSceneChanges) 
 namespace pelvora {
 namespace {
 
-TEST_F(ControllerTest, ATapOnAPanelWithoutControlsClosesIt) {
+// The player is never stuck behind a panel: each one the controller opens closes on a tap of
+// its close button.
+TEST_F(ControllerTest, EveryPanelTheControllerOpensClosesOnItsCloseButton) {
   StartGame();
-  controller().ClickShop();
-  ASSERT_TRUE(controller().panel_Shop->activeSelf());
-  Vec2 middle{engine->screenWidth() / 2.0f, engine->screenHeight() / 2.0f};
-  engine->input().PointerDown(middle);
-  engine->Step(1.0 / 60);
-  engine->input().PointerUp(middle);
-  engine->Step(1.0 / 60);
-  EXPECT_FALSE(controller().panel_Shop->activeSelf());
+  GameManager& gm = controller();
+  using Click = void (GameManager::*)();
+  for (Click click : {&GameManager::ClickTreasury, &GameManager::ClickFlying, &GameManager::ClickSucurity,
+                      &GameManager::ClickWorkbench, &GameManager::ClickAchievement, &GameManager::ClickSetting,
+                      &GameManager::ClickShop, &GameManager::ClickUserProtocol}) {
+    (gm.*click)();
+    std::vector<std::string> open = OpenPanels(gm);
+    ASSERT_EQ(open.size(), 1u);
+    SCOPED_TRACE(open[0]);
+    GameObject* panel = nullptr;
+    for (GameObject* p : Panels(gm)) {
+      if (p && p->activeSelf()) panel = p;
+    }
+    GameObject* close = panel->Find("window/close");
+    ASSERT_NE(close, nullptr);
+    Rect r = close->GetComponent<RectTransform>()->ScreenRect();
+    Vec2 middle{r.x + r.width / 2, r.y + r.height / 2};
+    engine->input().PointerDown(middle);
+    engine->Step(1.0 / 60);
+    engine->input().PointerUp(middle);
+    engine->Step(1.0 / 60);
+    EXPECT_TRUE(OpenPanels(gm).empty());
+  }
 }
 
 }  // namespace
