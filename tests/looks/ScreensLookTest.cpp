@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StoreSheet.h"
 #include "core/StoreKeys.h"
 #include "core/XLocalization.h"
 #include "floor/CommodityItem.h"
@@ -26,6 +27,8 @@
 #include "screens/RewardPanel.h"
 #include "screens/ToastScript.h"
 #include "screens/UIManager.h"
+#include "services/config/SDKConfigReader.h"
+#include "services/iap/SandboxStore.h"
 #include "support/GameFixture.h"
 
 namespace pelvora {
@@ -250,6 +253,20 @@ TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
   engine->Advance(0.2);
   WriteFrame("loading_toast");
   dialogs.HideLoading();
+
+  // The sandbox store's sheet over the shop, asking and then answering.
+  std::string error;
+  ASSERT_TRUE(StoreSheet::Build(*engine, error)) << error;
+  GameObject* storeObject = engine->CreateObject("TaviIAPSDKManager");
+  auto* sandbox = storeObject->AddComponent<SandboxStore>();
+  sandbox->Initial({}, SDKConfigReader::ReadConfigData().itemsDataList);
+  sandbox->answerDelaySeconds = 1e6;
+  controller().ClickShop();
+  sandbox->PurchaseItem("pelvora.goldbars.78", [](bool, const std::string&) {});
+  Look("store_sheet", nullptr);
+  EXPECT_TRUE(StoreSheet::instance->sheet->activeInHierarchy());
+  sandbox->Confirm();
+  Look("store_sheet_busy", nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreensLookTest,

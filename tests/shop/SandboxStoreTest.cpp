@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/AutoPlayer.h"
 #include "app/GameScenes.h"
 #include "app/StoreSheet.h"
 #include "core/StorePurchases.h"
@@ -152,6 +153,27 @@ TEST_F(SandboxStoreTest, AnAnswerForAnotherProductPaysNothing) {
   Buy(0);
   engine->Advance(sandbox().answerDelaySeconds + 0.1);
   EXPECT_EQ(progress().Gold(), gold + 6);
+}
+
+TEST_F(SandboxStoreTest, TheHeadlessPlayerDecidesOnTheSheet) {
+  AutoPlayer::enabled = true;
+  ads.ready = false;
+  StartGame();
+  controller().OnClose(nullptr);
+  auto* player = engine->FindObjectOfType<AutoPlayer>();
+  ASSERT_NE(player, nullptr);
+  player->shopChance = 1;
+  player->storeChance = 1;
+  player->confirmChance = 1;
+  float gold = progress().Gold();
+  for (int i = 0; i < 120 && Records().empty(); ++i) engine->Advance(1);
+  AutoPlayer::enabled = false;
+  auto records = Records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_TRUE(records[0].purchased);
+  EXPECT_EQ(records[0].itemID, "pelvora.goldbars.6");
+  engine->Advance(1);
+  EXPECT_GE(progress().Gold(), gold + 6);
 }
 
 // The store on its own: a purchase asked for while another waits answers the first as
