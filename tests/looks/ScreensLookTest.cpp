@@ -20,6 +20,7 @@
 #include "platform/sdl/TextRenderer.h"
 #include "platform/ui/DrawList.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "screens/CurrentCanvas.h"
 #include "screens/Prompting.h"
@@ -233,6 +234,8 @@ TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
   Look("settings", "panel_Setting/window");
   controller().ClickUserProtocol();
   Look("agreement", "panel_UserProtocol/window");
+  engine->Find("Canvas")->Find("panel_UserProtocol/window/view")->GetComponent<ScrollRect>()->SetVerticalNormalizedPosition(0);
+  Look("agreement_end", "panel_UserProtocol/window");
   controller().OnClose(nullptr);
 
   CurrentCanvas& dialogs = *CurrentCanvas::instance;
