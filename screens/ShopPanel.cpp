@@ -48,6 +48,13 @@ void Grant(Engine& e, bool money, int pieces, float amount, const std::function<
   if (MapManager* map = MapManager::instance) map->generateCoin(money, static_cast<float>(pieces), 0);
 }
 
+// "X1.2K": built by appending, which the release compiler's overlap check reads correctly.
+std::string Times(float amount) {
+  std::string s(1, 'X');
+  s += MathUtil::ReadLongNumber(amount);
+  return s;
+}
+
 std::string Price(double price) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", price);
@@ -124,10 +131,10 @@ void ShopPanel::SetShopItemInfo(EventInfo*) {
   SetShown(item2Video, Item2WatchTime < item2Videos);
 
   float gold = p->Gold();
-  CountUpText::Show(item3Reward.Get(), "X" + MathUtil::ReadLongNumber(PackCoins(coinPackGold[0])));
+  CountUpText::Show(item3Reward.Get(), Times(PackCoins(coinPackGold[0])));
   SetShown(item3CanGet, gold >= coinPackGold[0]);
   SetShown(item3CantGet, gold < coinPackGold[0]);
-  CountUpText::Show(item4Reward.Get(), "X" + MathUtil::ReadLongNumber(PackCoins(coinPackGold[1])));
+  CountUpText::Show(item4Reward.Get(), Times(PackCoins(coinPackGold[1])));
   SetShown(item4CanGet, gold >= coinPackGold[1]);
   SetShown(item4CantGet, gold < coinPackGold[1]);
 

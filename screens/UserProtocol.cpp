@@ -34,11 +34,12 @@ std::string UserProtocol::AgreementText(const std::string& language) {
 
 float UserProtocol::EstimatedHeight(const Text& text, float width) {
   float size = text.fontSize;
-  auto advance = [size](char32_t c) { return TextLayout::IsCjk(c) ? size * 1.05f : size * 0.62f; };
-  // A generous line: fonts step a little more than their size from line to line.
-  float line = size * 1.5f * std::max(text.lineSpacing, 0.1f);
+  // A little wider than the game's fonts draw, so the estimate errs towards more lines; and
+  // one line more at the end, so a wider font than ours still shows the last one.
+  auto advance = [size](char32_t c) { return TextLayout::IsCjk(c) ? size * 1.02f : size * 0.47f; };
+  float line = size * 1.2f * std::max(text.lineSpacing, 0.1f);
   TextBlock block = TextLayout::Layout(text.text, width, line, TextLayout::HorizontalAlign::Left, advance);
-  return block.size.y;
+  return block.size.y + line;
 }
 
 void UserProtocol::ShowText() {

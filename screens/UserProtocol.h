@@ -32,7 +32,7 @@ class UserProtocol : public Component {
   static bool CheckAgreements(std::string& error);
   static bool CheckAgreement(const std::string& text, std::string& problem);
   // Height the text takes at `width` and its font size: lines as the layout would break them,
-  // with the wide characters a full size and the others a little over half of it.
+  // with the wide characters a full size and the others about half of it.
   static float EstimatedHeight(const Text& text, float width);
 };
 

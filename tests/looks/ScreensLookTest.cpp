@@ -242,6 +242,8 @@ TEST_P(ScreensLookTest, EveryScreenFitsAndIsWrittenOut) {
   Look("settings", "panel_Setting/window");
   controller().ClickUserProtocol();
   Look("agreement", "panel_UserProtocol/window");
+  engine->Find("Canvas")->Find("panel_UserProtocol/window/view")->GetComponent<ScrollRect>()->SetVerticalNormalizedPosition(0);
+  Look("agreement_end", "panel_UserProtocol/window");
   controller().OnClose(nullptr);
 
   CurrentCanvas& dialogs = *CurrentCanvas::instance;

@@ -98,7 +98,9 @@ TEST_F(KindUpgradeTest, PromotingTakesExactlyTheShownBarsAndCompletesOnTheNextFr
   Running(0, 10 * 60);
   OpenKind(0);
   EXPECT_EQ(kindPanel().needGold, 2);
-  EXPECT_EQ(TextAt(KindPart("promote/price")), "2" + XLocalization::Get("完成"));
+  std::string shown = "2";
+  shown += XLocalization::Get("完成");
+  EXPECT_EQ(TextAt(KindPart("promote/price")), shown);
   SetGold(1);
   Tap(KindPart("promote"));
   EXPECT_EQ(progress().Gold(), 1) << "one bar short: nothing happens";

@@ -99,7 +99,9 @@ TEST_F(ShopTest, CoinPacksSellAtTheirPriceAndNotBelow) {
     float coins = progress().avgCoin() * 120 * c.bars;
     SetGold(c.bars - 1);
     OpenShop();
-    EXPECT_EQ(TextAt(ShopPart(item + "/reward")), "X" + MathUtil::ReadLongNumber(coins));
+    std::string reward = "X";
+    reward += MathUtil::ReadLongNumber(coins);
+    EXPECT_EQ(TextAt(ShopPart(item + "/reward")), reward);
     EXPECT_FALSE(Shown(Ui(ShopPart(item + "/buy"))));
     EXPECT_TRUE(Shown(Ui(ShopPart(item + "/short"))));
     shop().BtnBuyCoinClick(c.id);
