@@ -265,7 +265,11 @@ void Animator::FireEvents(float from, float to) {
   Ref<Animator> self(this);
   for (const auto& e : clip->events) {
     if (!(e.time > from && e.time <= to)) continue;
-    for (auto* c : gameObject().GetComponents<Component>()) {
+    // By index: a receiver may add components.
+    const auto& components = gameObject().components();
+    for (size_t i = 0; i < components.size(); ++i) {
+      Component* c = components[i].get();
+      if (c->IsDestroyed()) continue;
       if (auto* r = dynamic_cast<AnimationEventReceiver*>(c); r && c->IsActiveAndEnabled()) {
         r->OnAnimationEvent(e.function);
         if (!self || serial != playSerial_) return;
