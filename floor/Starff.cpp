@@ -92,8 +92,12 @@ void Starff::EndMading() {
     Invoke("DelaySetGuest", 0.5, [this] { DelaySetGuest(); });
   }
   PlayClip("StarffIdle");
-  MyPlayerManager::Instance()->UpdateGuestNum(1);
-  _workbench->UpdateCurrentCoin(Profit);
+  {
+    // The guest counted and the sale paid are one commit, as the sale itself is.
+    KeyValueStore::Transaction sale(engine().store());
+    MyPlayerManager::Instance()->UpdateGuestNum(1);
+    _workbench->UpdateCurrentCoin(Profit);
+  }
   isMading = false;
 }
 

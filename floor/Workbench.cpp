@@ -266,10 +266,14 @@ Routine Workbench::Quicken() {
   front->SetSRLayer(8, true);
   guests.erase(guests.begin());
   MyPlayerManager* p = MyPlayerManager::Instance();
-  p->UpdateGuestNum(1);
-  UpdateCurrentCoin(starff ? starff->Profit : 0);
-  if (starff) starff->isMading = false;
-  p->UpdateAccelerate(1);
+  {
+    // The guest counted, the sale paid and the speed-up counted are one commit.
+    KeyValueStore::Transaction sale(engine().store());
+    p->UpdateGuestNum(1);
+    UpdateCurrentCoin(starff ? starff->Profit : 0);
+    if (starff) starff->isMading = false;
+    p->UpdateAccelerate(1);
+  }
   co_await WaitSeconds(0.5);
   RenumberQueue();
 }

@@ -265,7 +265,11 @@ void Animator::FireEvents(float from, float to) {
   Ref<Animator> self(this);
   for (const auto& e : clip->events) {
     if (!(e.time > from && e.time <= to)) continue;
-    for (auto* c : gameObject().GetComponents<Component>()) {
+    // By index: a receiver may add components.
+    const auto& components = gameObject().components();
+    for (size_t i = 0; i < components.size(); ++i) {
+      Component* c = components[i].get();
+      if (c->IsDestroyed()) continue;
       if (auto* r = dynamic_cast<AnimationEventReceiver*>(c); r && c->IsActiveAndEnabled()) {
         r->OnAnimationEvent(e.function);
         if (!self || serial != playSerial_) return;
@@ -279,15 +283,15 @@ void Animator::Apply() {
   Transform& t = transform();
   float at = time_;
   const auto& keys = clip_->keys;
-  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.position; })) {
-    t.SetLocalPosition(basePosition_ + *p);
-  }
+  // The pose's channels go to the transform together: one move for the object and all below it.
+  std::optional<Vec3> position, scale;
+  std::optional<float> rotation;
+  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.position; })) position = basePosition_ + *p;
   if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.scale; })) {
-    t.SetLocalScale({baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)});
+    scale = Vec3{baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)};
   }
-  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return &k.rotation; })) {
-    t.SetLocalRotationZ(baseRotation_ + *r);
-  }
+  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return &k.rotation; })) rotation = baseRotation_ + *r;
+  t.SetLocal(position ? &*position : nullptr, scale ? &*scale : nullptr, rotation ? &*rotation : nullptr);
   auto color = Sample<Color>(keys, at, [](const AnimationKey& k) { return &k.color; });
   const std::string* sprite = nullptr;
   for (const auto& k : keys) {

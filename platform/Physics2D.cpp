@@ -291,7 +291,8 @@ void Physics2D::Step() {
   fresh_.clear();
   std::vector<uint32_t>& changed = changed_;
   changed.clear();
-  bool moves = false;  // an area in the left-edge order moved sideways
+  std::vector<uint32_t>& sideways = sideways_;  // areas in the left-edge order that moved sideways
+  sideways.clear();
   for (uint32_t k : check_) {
     Entry& e = entries_[k];
     if (!e.c || e.changed) continue;  // gone, or listed twice
@@ -309,7 +310,7 @@ void Physics2D::Step() {
       continue;
     }
     Rect bounds = c->Bounds();
-    moves |= e.placed && bounds.x != e.b.x;
+    if (e.placed && bounds.x != e.b.x) sideways.push_back(k);
     e.version = version;
     e.layer = layer;
     e.trigger = trigger;
@@ -326,18 +327,11 @@ void Physics2D::Step() {
     changed.push_back(k);
   }
   if (changed.empty()) return;
-  // The left-edge order: few moved, so an insertion sort restores it in about one pass; areas
-  // that started or stopped making contacts join or leave it.
-  if (moves) {
-    for (size_t k = 1; k < byLeft_.size(); ++k) {
-      uint32_t v = byLeft_[k];
-      size_t m = k;
-      while (m > 0 && left_[byLeft_[m - 1]] > left_[v]) {
-        byLeft_[m] = byLeft_[m - 1];
-        --m;
-      }
-      byLeft_[m] = v;
-    }
+  // The left-edge order: the few that moved sideways are taken out and put back in their place;
+  // areas that started or stopped making contacts join or leave it.
+  for (uint32_t k : sideways) {
+    entries_[k].placed = false;
+    std::erase(byLeft_, k);
   }
   for (uint32_t k : changed) {
     Place(k, entries_[k].eligible);

@@ -129,7 +129,7 @@ class Physics2D {
   std::vector<float> left_, right_, bottom_, top_;
   std::vector<uint32_t> byLeft_;
   float widest_ = 0;
-  std::vector<uint32_t> check_, changed_;
+  std::vector<uint32_t> check_, changed_, sideways_;
   std::vector<Pair> before_, after_;
   int fullCheckEvery_ = 1;
   uint64_t passes_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/Transform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -44,6 +45,19 @@ void Transform::Moved() {
   ++version_;
   if (watchers_ > 0 && !movedMark) owner_.engine().physics().NoteMoved(*this);
   for (size_t i = 0, n = owner_.childCount(); i < n; ++i) owner_.child(i)->transform().Moved();
+}
+
+void Transform::SetLocal(const Vec3* position, const Vec3* scale, const float* rotationZ) {
+  bool changed = false;
+  auto set = [&changed](auto& field, const auto* value) {
+    if (!value || std::memcmp(&field, value, sizeof(field)) == 0) return;
+    field = *value;
+    changed = true;
+  };
+  set(localPosition_, position);
+  set(localScale_, scale);
+  set(rotationZ_, rotationZ);
+  if (changed) Moved();
 }
 
 void Transform::Watch(bool on) {

@@ -31,6 +31,9 @@ class Transform {
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) { Set(localScale_, s); }
 
+  // Sets the channels given at once (one move for all of them).
+  void SetLocal(const Vec3* position, const Vec3* scale, const float* rotationZ);
+
   Vec3 position() const;
   void SetPosition(Vec3 world);
   // Maps a point from this transform's local space to world space, and back.

@@ -1,5 +1,10 @@
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +12,12 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SpriteCache.h"
+#include "platform/sdl/TextRenderer.h"
+#include "platform/ui/ImageFill.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/DrawList.h"
@@ -119,6 +129,122 @@ struct BusyScene {
   }
 };
 
+// The same pictures drawn with plain SDL calls: every picture rasterised beforehand at exactly the
+// size, mirroring and turn it is drawn with, every label rendered beforehand, and each drawn with
+// one SDL_RenderCopy (plain rectangles filled, filled images as their triangles) on a software
+// renderer of the same size. What the game's drawing is measured against.
+class RawSdlFrame {
+ public:
+  RawSdlFrame(int w, int h, const DrawList& list) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (!renderer_) return;
+    sprites_ = std::make_unique<SpriteCache>(renderer_);
+    text_ = std::make_unique<TextRenderer>(renderer_, FontLocator::Find(""));
+    height_ = h;
+    background_ = list.background;
+    for (const DrawItem& item : list.items) Add(item);
+  }
+  ~RawSdlFrame() {
+    text_.reset();
+    sprites_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return renderer_ != nullptr; }
+  size_t commands() const { return commands_.size(); }
+
+  void Draw() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Byte(background_.r), Byte(background_.g), Byte(background_.b), 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Command& c : commands_) {
+      if (c.texture) {
+        SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.texture, c.color.a);
+        SDL_RenderCopy(renderer_, c.texture, nullptr, &c.dst);
+      } else if (!c.triangles.empty()) {
+        SDL_RenderGeometry(renderer_, nullptr, c.triangles.data(), static_cast<int>(c.triangles.size()), nullptr, 0);
+      } else {
+        SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRect(renderer_, &c.dst);
+      }
+    }
+    SDL_RenderPresent(renderer_);
+  }
+
+ private:
+  struct Command {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect dst{};
+    SDL_Color color{};
+    std::vector<SDL_Vertex> triangles;
+  };
+  static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+  static SDL_Color Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+  Affine2D ToPixels(const Affine2D& m) const { return Affine2D{1, 0, 0, -1, 0, static_cast<float>(height_)} * m; }
+
+  void Add(const DrawItem& item) {
+    Affine2D m = ToPixels(item.toScreen);
+    Command c;
+    c.color = Bytes(item.color);
+    if (item.kind == DrawItem::Kind::Text) {
+      LabelStyle style;
+      style.pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+      if (style.pixels < 2 || !item.text) return;
+      style.bold = item.text->bold;
+      style.align = TextLayout::HorizontalOf(item.text->alignment);
+      TextRenderer::Label label = text_->Get(item.text->text, style);
+      if (!label.texture) return;
+      Vec2 axis = item.toScreen.AxisScale();
+      Vec2 size{static_cast<float>(label.width) / axis.x, static_cast<float>(label.height) / axis.y};
+      Vec2 at = TextLayout::PlaceBlock(item.rect, size, item.text->alignment);
+      Vec2 topLeft = m.Apply({at.x, at.y + size.y});
+      c.texture = label.texture;
+      c.dst = {static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), label.width, label.height};
+      commands_.push_back(c);
+      return;
+    }
+    const Rect& r = item.rect;
+    bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
+    if (filled) {
+      for (Vec2 uv : ImageFill::Triangles(item.fillMethod, item.fillAmount, item.fillReverse)) {
+        Vec2 p = m.Apply({r.x + uv.x * r.width, r.y + uv.y * r.height});
+        c.triangles.push_back({{p.x, p.y}, c.color, {uv.x, 1 - uv.y}});
+      }
+      commands_.push_back(std::move(c));
+      return;
+    }
+    float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+    Vec2 tl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y0 : y1});
+    Vec2 tr = m.Apply({item.flipX ? x0 : x1, item.flipY ? y0 : y1});
+    Vec2 bl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y1 : y0});
+    if (item.sprite.empty()) {
+      Rect box = BoundsOf(m, r);
+      c.dst = {static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), static_cast<int>(std::lround(box.width)),
+               static_cast<int>(std::lround(box.height))};
+      commands_.push_back(c);
+      return;
+    }
+    PictureQuad quad{tl, tr - tl, bl - tl};
+    sprites_->Prepare(item.sprite, quad);
+    SpriteCache::Placed placed = sprites_->Place(item.sprite, quad);
+    if (!placed.texture) return;
+    c.texture = placed.texture;
+    c.dst = {placed.x, placed.y, placed.width, placed.height};
+    commands_.push_back(c);
+  }
+
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SpriteCache> sprites_;
+  std::unique_ptr<TextRenderer> text_;
+  std::vector<Command> commands_;
+  int height_ = 0;
+  Color background_;
+};
+
 void BM_Frame(benchmark::State& state, bool changingText) {
   LogCapture quiet;
   int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -132,16 +258,39 @@ void BM_Frame(benchmark::State& state, bool changingText) {
     state.SkipWithError("no offscreen renderer");
     return;
   }
-  for (int i = 0; i < 3; ++i) backend->Render(scene.engine);
+  // Until every look has its raster (a frame spends a few milliseconds making them).
+  for (int i = 0; i < 200; ++i) {
+    backend->Render(scene.engine);
+    if (i > 2 && backend->lastFrame().picturesRasterised == 0) break;
+  }
+  RawSdlFrame raw(w, h, DrawList::Build(scene.engine));
+  if (!raw.ok()) {
+    state.SkipWithError("no raw SDL renderer");
+    return;
+  }
+  raw.Draw();
   int frame = 0;
   size_t labels = 0;
+  double ours = 0, plain = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     if (changingText) scene.Animate(++frame);
+    auto t0 = Clock::now();
     backend->Render(scene.engine);
+    auto t1 = Clock::now();
+    raw.Draw();
+    auto t2 = Clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
     labels += backend->lastFrame().labelsRendered;
   }
+  auto n = static_cast<double>(state.iterations());
   state.counters["items"] = static_cast<double>(backend->lastFrame().items);
   state.counters["labels/frame"] = benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kAvgIterations);
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["raw_sdl_ms"] = plain / n * 1000;
+  // Measured in the same run, frame by frame: the game's drawing over raw SDL drawing the same.
+  state.counters["vs_raw_sdl"] = plain > 0 ? ours / plain : 0;
 }
 
 void BM_DrawList(benchmark::State& state) {

@@ -39,6 +39,22 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> f
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+bool SceneRenderer::PreparePicture(const std::string& picture, Vec2 pixels) {
+  if (picture.empty()) {
+    // A text size: its font plain and with the outline labels get by default.
+    int size = static_cast<int>(std::lround(pixels.x));
+    text_.Warm(size, false, 0);
+    text_.Warm(size, false, std::max(1, static_cast<int>(std::lround(Text().outlineWidth * static_cast<float>(size)))));
+    return true;
+  }
+  if (pixels.x <= 0 || pixels.y <= 0) {
+    auto own = sprites_.SizeOf(picture);
+    if (!own) return false;
+    pixels = *own;
+  }
+  return sprites_.Prepare(picture, {{0, 0}, {pixels.x, 0}, {0, pixels.y}});
+}
+
 Affine2D SceneRenderer::ToPixels(const Affine2D& m) const {
   // The renderer's pixels run downwards from the top.
   return Affine2D{1, 0, 0, -1, 0, static_cast<float>(height_)} * m;
@@ -46,6 +62,9 @@ Affine2D SceneRenderer::ToPixels(const Affine2D& m) const {
 
 void SceneRenderer::Draw(const DrawList& list, int height) {
   height_ = height;
+  // Work done ahead between frames (PreparePicture) is no part of this frame's cost.
+  const size_t rasterisedBefore = sprites_.rasterisedThisFrame();
+  const size_t labelsBefore = text_.renderedThisFrame();
   SDL_Color bg = Bytes(list.background);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
@@ -75,8 +94,11 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   }
   if (clipping) SDL_RenderSetClipRect(renderer_, nullptr);
   stats_.items = list.items.size();
-  stats_.picturesRasterised = sprites_.rasterisedThisFrame();
-  stats_.labelsRendered = text_.renderedThisFrame();
+  stats_.plainCopies = copies_;
+  stats_.transformed = transformed_;
+  copies_ = transformed_ = 0;
+  stats_.picturesRasterised = sprites_.rasterisedThisFrame() - rasterisedBefore;
+  stats_.labelsRendered = text_.renderedThisFrame() - labelsBefore;
   ++frame_;
   sprites_.EndFrame(frame_);
   text_.EndFrame(frame_);
@@ -86,6 +108,32 @@ void SceneRenderer::DrawPicture(const DrawItem& item) {
   SDL_Texture* texture = nullptr;
   bool tint = true;
   Rect local = item.rect;
+  const bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
+  if (!item.sprite.empty() && !filled && item.effects.empty()) {
+    // A picture as it lands on the screen: one plain copy of a raster of exactly that look.
+    if (item.preserveAspect) {
+      if (auto size = sprites_.SizeOf(item.sprite)) local = Fit(local, *size);
+    }
+    Affine2D m = ToPixels(item.toScreen);
+    float x0 = local.x, x1 = local.x + local.width, y0 = local.y, y1 = local.y + local.height;
+    Vec2 tl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y0 : y1});
+    Vec2 tr = m.Apply({item.flipX ? x0 : x1, item.flipY ? y0 : y1});
+    Vec2 bl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y1 : y0});
+    SpriteCache::Placed placed = sprites_.Place(item.sprite, {tl, tr - tl, bl - tl});
+    if (placed.texture) {
+      SDL_Color c = Bytes(item.color);
+      SDL_SetTextureColorMod(placed.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(placed.texture, c.a);
+      SDL_Rect dst{placed.x, placed.y, placed.width, placed.height};
+      SDL_RenderCopy(renderer_, placed.texture, nullptr, &dst);
+      ++copies_;
+      return;
+    }
+    // A placeholder shows as it is, so that it cannot pass for art.
+    DrawQuad(placed.fallback.texture, item.toScreen, local, item.flipX, item.flipY, item.color, !placed.fallback.placeholder);
+    ++transformed_;
+    return;
+  }
   if (!item.sprite.empty()) {
     Vec2 px = item.toScreen.AxisScale();
     SpriteCache::Picture pic = sprites_.Get(item.sprite, {px.x * local.width, px.y * local.height});
@@ -94,7 +142,6 @@ void SceneRenderer::DrawPicture(const DrawItem& item) {
     tint = !pic.placeholder;
     if (item.preserveAspect && !pic.placeholder) local = Fit(local, pic.size);
   }
-  bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
   if (!filled && item.effects.empty()) {
     DrawQuad(texture, item.toScreen, local, item.flipX, item.flipY, item.color, tint);
     return;

@@ -28,6 +28,9 @@ class SceneRenderer {
   // Clears to the camera's background and draws every item on an output `height` pixels high.
   void Draw(const DrawList& list, int height);
   const RenderStats& stats() const { return stats_; }
+  // Rasterises a picture now as it will be drawn upright at `pixels` (nothing: its own size); with
+  // no picture, warms the font at the text size pixels.x.
+  bool PreparePicture(const std::string& picture, Vec2 pixels);
   SpriteCache& sprites() { return sprites_; }
   TextRenderer& text() { return text_; }
 
@@ -50,6 +53,7 @@ class SceneRenderer {
   int height_ = 0;
   uint64_t frame_ = 0;
   RenderStats stats_;
+  size_t copies_ = 0, transformed_ = 0;
 };
 
 }  // namespace pelvora

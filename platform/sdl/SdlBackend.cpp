@@ -4,11 +4,14 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Haptics.h"
 #include "platform/Log.h"
+#include "platform/sdl/PicturePlan.h"
 #include "platform/sdl/SceneRenderer.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -40,6 +43,12 @@ struct SdlBackend::State {
   std::shared_ptr<SdlHaptics> haptics;
   bool minimised = false;
   Uint64 lastPace = 0;
+  // The pictures of the scenes ahead (PicturePlan), worked through while the loading screen shows.
+  std::string prepareDuring;
+  std::vector<PicturePlan::Item> plan;
+  size_t planAt = 0;
+  int planHeight = 0;
+  bool planDone = false;
 
   SdlInput::Viewport Viewport() const {
     SdlInput::Viewport v;
@@ -73,6 +82,7 @@ SdlBackend::~SdlBackend() = default;
 std::unique_ptr<SdlBackend> SdlBackend::Create(const WindowOptions& o) {
   auto s = std::make_unique<State>();
   s->offscreen = o.offscreen;
+  s->prepareDuring = o.prepareDuring;
   // The application handles its own signals; SDL would turn them into quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -179,7 +189,31 @@ void SdlBackend::Draw(Engine& engine) {
 void SdlBackend::Render(Engine& engine) {
   Draw(engine);
   SDL_RenderPresent(s_->renderer);
+  PrepareAhead(engine);
 }
+
+void SdlBackend::PrepareAhead(Engine& engine) {
+  // Only while the loading screen shows: the pictures of the scenes ahead are then ready when
+  // their first frame is drawn.
+  if (s_->planDone || s_->prepareDuring.empty()) return;
+  Scene* active = engine.activeScene();
+  if (!active || active->name() != s_->prepareDuring) return;
+  int height = pixelHeight();
+  if (s_->planHeight != height) {
+    s_->plan = PicturePlan::ForScreen(height);
+    s_->planHeight = height;
+    s_->planAt = 0;
+  }
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 began = SDL_GetPerformanceCounter();
+  while (s_->planAt < s_->plan.size() && static_cast<double>(SDL_GetPerformanceCounter() - began) / freq < kPrepareBudget) {
+    const PicturePlan::Item& item = s_->plan[s_->planAt++];
+    s_->scene->PreparePicture(item.picture, item.pixels);
+  }
+  s_->planDone = s_->planAt >= s_->plan.size();
+}
+
+bool SdlBackend::picturesPrepared() const { return s_->planHeight > 0 && s_->planAt >= s_->plan.size(); }
 
 bool SdlBackend::SavePng(Engine& engine, const std::string& path) {
   Draw(engine);

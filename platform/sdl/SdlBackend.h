@@ -19,13 +19,19 @@ struct WindowOptions {
   std::string title = "Pelvora";
   // Opens the audio device (windowed runs only; offscreen runs are silent).
   bool audio = true;
+  // While the scene of this name shows, spare frame time rasterises the pictures that the scene
+  // layouts (resources/scenes) name, so the scenes they describe draw their first frame at once.
+  std::string prepareDuring = "Loading";
 };
 
-// What the last frame cost: items drawn, pictures rasterised and labels laid out anew.
+// What the last frame cost: items drawn, pictures rasterised and labels laid out anew, and how
+// pictures went to the screen: plain copies of rasters of their exact look, or scaled and turned.
 struct RenderStats {
   size_t items = 0;
   size_t picturesRasterised = 0;
   size_t labelsRendered = 0;
+  size_t plainCopies = 0;
+  size_t transformed = 0;
 };
 
 // The SDL window: shows the engine's frames, feeds its input, plays its sounds through
@@ -43,8 +49,12 @@ class SdlBackend {
   // drawable size to its screen size, minimising to its pause notification. When the window
   // is closed it tells the engine to quit and answers false.
   bool PumpEvents(Engine& engine);
-  // Draws the engine's current state and shows it.
+  // Draws the engine's current state and shows it. While the scene named by
+  // WindowOptions::prepareDuring shows (the loading screen), a few milliseconds of each frame go
+  // to rasterising the pictures the scene layouts name, so that their first frame draws at once.
   void Render(Engine& engine);
+  // Whether every picture of the scenes ahead has been rasterised.
+  bool picturesPrepared() const;
   // Draws the engine's current state and writes it to a PNG file (folders are created).
   bool SavePng(Engine& engine, const std::string& path);
   // Waits until 1/targetFps seconds have passed since the previous call (no wait for 0 or
@@ -62,6 +72,8 @@ class SdlBackend {
   struct State;
   explicit SdlBackend(std::unique_ptr<State> state);
   void Draw(Engine& engine);
+  void PrepareAhead(Engine& engine);
+  static constexpr double kPrepareBudget = 0.006;
   std::unique_ptr<State> s_;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,6 +43,9 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 SpriteCache::~SpriteCache() {
   for (auto& [name, e] : entries_) {
     for (auto& [step, r] : e.rasters) SDL_DestroyTexture(r.texture);
+    for (auto& [look, x] : e.looks) {
+      if (x.texture) SDL_DestroyTexture(x.texture);
+    }
   }
   if (placeholder_) SDL_DestroyTexture(placeholder_);
 }
@@ -125,6 +129,21 @@ SDL_Texture* SpriteCache::Placeholder() {
   return placeholder_;
 }
 
+SDL_Surface* SpriteCache::Rasterise(Entry& e, std::string_view name, int width) {
+  Uint64 began = SDL_GetPerformanceCounter();
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size())), width, 0);
+  SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!argb) {
+    e.missing = true;
+    Log::Warning("Picture '" + std::string(name) + "' cannot be rasterised (" + SDL_GetError() + "); drawing a placeholder.");
+    return nullptr;
+  }
+  ++rasterisedThisFrame_;
+  return argb;
+}
+
 SpriteCache::Picture SpriteCache::Get(std::string_view name, Vec2 pixels) {
   Entry& e = Load(name);
   if (e.missing) return {Placeholder(), {1, 1}, true};
@@ -135,32 +154,193 @@ SpriteCache::Picture SpriteCache::Get(std::string_view name, Vec2 pixels) {
   auto it = e.rasters.find(step);
   if (it == e.rasters.end()) {
     int width = std::max(1, static_cast<int>(std::ceil(e.size.x * std::exp2(step / 4.0f))));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size())), width, 0);
+    SDL_Surface* s = Rasterise(e, name, width);
     SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
     if (s) SDL_FreeSurface(s);
     if (!t) {
       e.missing = true;
-      Log::Warning("Picture '" + std::string(name) + "' cannot be rasterised (" + SDL_GetError() + "); drawing a placeholder.");
       return {Placeholder(), {1, 1}, true};
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    ++rasterisedThisFrame_;
     it = e.rasters.emplace(step, Raster{t, frame_}).first;
   }
   it->second.lastUsed = frame_;
   return {it->second.texture, e.size, false};
 }
 
+namespace {
+
+float Cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// The source sampled between pixels, colours weighted by their alpha (so edges do not darken);
+// outside the picture is clear.
+struct Sampler {
+  const Uint32* px;
+  int w, h, pitch;
+  void At(int x, int y, float weight, float acc[4]) const {
+    if (x < 0 || y < 0 || x >= w || y >= h || weight <= 0) return;
+    Uint32 c = px[y * pitch + x];
+    float a = static_cast<float>(c >> 24) * weight;
+    acc[0] += a;
+    acc[1] += static_cast<float>((c >> 16) & 0xFF) * a;
+    acc[2] += static_cast<float>((c >> 8) & 0xFF) * a;
+    acc[3] += static_cast<float>(c & 0xFF) * a;
+  }
+  Uint32 Bilinear(float u, float v) const {
+    float x = u - 0.5f, y = v - 0.5f;
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    float acc[4] = {0, 0, 0, 0};
+    At(x0, y0, (1 - fx) * (1 - fy), acc);
+    At(x0 + 1, y0, fx * (1 - fy), acc);
+    At(x0, y0 + 1, (1 - fx) * fy, acc);
+    At(x0 + 1, y0 + 1, fx * fy, acc);
+    if (acc[0] <= 0.5f) return 0;
+    auto byte = [](float v) { return static_cast<Uint32>(std::clamp(std::lround(v), 0L, 255L)); };
+    return byte(acc[0]) << 24 | byte(acc[1] / acc[0]) << 16 | byte(acc[2] / acc[0]) << 8 | byte(acc[3] / acc[0]);
+  }
+};
+
+}  // namespace
+
+bool SpriteCache::MakeExact(Entry& e, std::string_view name, const PictureQuad& q, Exact& x) {
+  Vec2 ex = q.acrossTop, ey = q.downLeft;
+  float w = ex.Length(), h = ey.Length();
+  if (w < 0.5f || h < 0.5f || w > kMaxRaster || h > kMaxRaster) return false;
+  const bool upright = std::fabs(ex.y) < 1e-3f && std::fabs(ey.x) < 1e-3f && ex.x > 0 && ey.y > 0;
+  // Rasterised with its aspect at the larger of the two scales, so the copy never enlarges it.
+  float scale = std::max(w / e.size.x, h / e.size.y);
+  int rw = std::max(1, static_cast<int>(std::lround(e.size.x * scale)));
+  SDL_Surface* src = Rasterise(e, name, rw);
+  if (!src) return false;
+  Uint64 began = SDL_GetPerformanceCounter();
+  int W = std::max(1, static_cast<int>(std::lround(w))), H = std::max(1, static_cast<int>(std::lround(h)));
+  SDL_Surface* out = nullptr;
+  if (upright && src->w == W && src->h == H) {
+    out = src;
+  } else {
+    // Its pixels as they land on the screen: every pixel of the covered box maps back into the
+    // picture through the quad.
+    float minX = std::min({0.0f, ex.x, ey.x, ex.x + ey.x}), maxX = std::max({0.0f, ex.x, ey.x, ex.x + ey.x});
+    float minY = std::min({0.0f, ex.y, ey.y, ex.y + ey.y}), maxY = std::max({0.0f, ex.y, ey.y, ex.y + ey.y});
+    if (!upright) {
+      W = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
+      H = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
+    }
+    out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    float det = Cross2(ex, ey);
+    if (out && std::fabs(det) > 1e-6f) {
+      Sampler sample{static_cast<const Uint32*>(src->pixels), src->w, src->h, src->pitch / 4};
+      auto* dst = static_cast<Uint32*>(out->pixels);
+      int pitch = out->pitch / 4;
+      for (int j = 0; j < H; ++j) {
+        for (int i = 0; i < W; ++i) {
+          // From the box's centre, which is the quad's.
+          Vec2 p{static_cast<float>(i) + 0.5f - static_cast<float>(W) / 2, static_cast<float>(j) + 0.5f - static_cast<float>(H) / 2};
+          float u = Cross2(p, ey) / det + 0.5f, v = Cross2(ex, p) / det + 0.5f;
+          dst[j * pitch + i] = sample.Bilinear(u * static_cast<float>(src->w), v * static_cast<float>(src->h));
+        }
+      }
+    }
+    SDL_FreeSurface(src);
+  }
+  SDL_Texture* t = out ? SDL_CreateTextureFromSurface(renderer_, out) : nullptr;
+  if (out) SDL_FreeSurface(out);
+  spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!t) return false;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  x.texture = t;
+  x.width = W;
+  x.height = H;
+  x.offsetX = -W / 2;
+  x.offsetY = -H / 2;
+  x.lastUsed = frame_;
+  return true;
+}
+
+bool SpriteCache::BudgetLeft() const { return spentThisFrame_ < budget_; }
+
+SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad& quad) {
+  Entry& e = Load(name);
+  Placed placed;
+  if (e.missing) {
+    placed.fallback = {Placeholder(), {1, 1}, true};
+    return placed;
+  }
+  Look key{static_cast<int32_t>(std::lround(quad.acrossTop.x * 8)), static_cast<int32_t>(std::lround(quad.acrossTop.y * 8)),
+           static_cast<int32_t>(std::lround(quad.downLeft.x * 8)), static_cast<int32_t>(std::lround(quad.downLeft.y * 8))};
+  Exact& x = e.looks[key];
+  // A look seen in the frame before stays: it earns its own raster, as does the first look of a
+  // picture that has none yet (something must be rasterised anyway). Looks that change every
+  // frame (an animated scale or turn) are drawn from the nearest raster.
+  // (lastAsked counts frames from one, so that none is zero.)
+  bool steady = x.lastAsked == frame_ && frame_ > 0;
+  bool none = e.rasters.empty() && std::none_of(e.looks.begin(), e.looks.end(), [](auto& l) { return l.second.texture; });
+  x.lastAsked = frame_ + 1;
+  if (!x.texture && (none || (steady && BudgetLeft()))) MakeExact(e, name, quad, x);
+  if (e.missing) {
+    placed.fallback = {Placeholder(), {1, 1}, true};
+    return placed;
+  }
+  if (x.texture) {
+    x.lastUsed = frame_;
+    Vec2 centre = quad.topLeft + (quad.acrossTop + quad.downLeft) * 0.5f;
+    placed.texture = x.texture;
+    placed.x = static_cast<int>(std::lround(centre.x)) + x.offsetX;
+    placed.y = static_cast<int>(std::lround(centre.y)) + x.offsetY;
+    placed.width = x.width;
+    placed.height = x.height;
+    return placed;
+  }
+  // Drawn scaled this time: from an upright raster of the picture that is not much smaller, or
+  // one of the quarter-octave steps.
+  Vec2 need{quad.acrossTop.Length(), quad.downLeft.Length()};
+  Exact* best = nullptr;
+  for (auto& [look, other] : e.looks) {
+    if (!other.texture || look.ay != 0 || look.dx != 0 || look.ax <= 0 || look.dy <= 0) continue;
+    bool bigEnough = static_cast<float>(other.width) >= need.x * 0.84f && static_cast<float>(other.height) >= need.y * 0.84f;
+    if (bigEnough && (!best || other.width < best->width)) best = &other;
+  }
+  if (best) {
+    best->lastUsed = frame_;
+    placed.fallback = {best->texture, e.size, false};
+    return placed;
+  }
+  placed.fallback = Get(name, need);
+  return placed;
+}
+
+bool SpriteCache::Prepare(std::string_view name, const PictureQuad& quad) {
+  Entry& e = Load(name);
+  if (e.missing) return false;
+  Look key{static_cast<int32_t>(std::lround(quad.acrossTop.x * 8)), static_cast<int32_t>(std::lround(quad.acrossTop.y * 8)),
+           static_cast<int32_t>(std::lround(quad.downLeft.x * 8)), static_cast<int32_t>(std::lround(quad.downLeft.y * 8))};
+  Exact& x = e.looks[key];
+  x.lastAsked = frame_ + 1;
+  x.lastUsed = frame_;
+  return x.texture || MakeExact(e, name, quad, x);
+}
+
 void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
   frame_ = frame;
   rasterisedThisFrame_ = 0;
+  spentThisFrame_ = 0;
   if (frame % 60 != 0) return;
   for (auto& [name, e] : entries_) {
     for (auto it = e.rasters.begin(); it != e.rasters.end();) {
       if (frame - it->second.lastUsed > frames) {
         SDL_DestroyTexture(it->second.texture);
         it = e.rasters.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = e.looks.begin(); it != e.looks.end();) {
+      uint64_t last = std::max(it->second.lastUsed, it->second.lastAsked);
+      if (frame - std::min(last, frame) > frames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = e.looks.erase(it);
       } else {
         ++it;
       }

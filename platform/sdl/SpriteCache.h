@@ -6,19 +6,29 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Math.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace pelvora {
 
-// Pictures by name (resources/art/<name>.svg), rasterised at the size they are drawn on screen
-// so that they stay sharp. Sizes are rounded up to steps of a quarter octave: a picture drawn
-// at a new size within the step reuses its raster, a bigger change rasterises it again. Rasters
-// unused for a while are freed. A missing or unreadable picture gives a placeholder and one
-// warning naming it.
+// Where a picture lands on the screen, in pixels (y down): the screen points of its top-left
+// corner and of its top edge and left edge as vectors. Mirrored and turned pictures have edges
+// that are not (w, 0) and (0, h).
+struct PictureQuad {
+  Vec2 topLeft, acrossTop, downLeft;
+};
+
+// Pictures by name (resources/art/<name>.svg), rasterised at the size they are drawn on screen so
+// that they stay sharp and draw as plain copies. A picture drawn the same way (size, mirroring,
+// turn) in two frames running gets a raster of exactly that look, its pixels laid out as they
+// land on the screen; a look seen once, or while the frame's rasterising time is spent, is drawn
+// from the nearest raster of the picture, scaled and turned on the way. Rasters unused for a while
+// are freed. A missing or unreadable picture gives a placeholder and one warning naming it.
 class SpriteCache {
  public:
   struct Picture {
@@ -27,18 +37,33 @@ class SpriteCache {
     Vec2 size;
     bool placeholder = false;
   };
+  // A picture ready for one plain copy to `x`, `y` (its size is the texture's), or nothing ready
+  // (draw `fallback` through the quad).
+  struct Placed {
+    SDL_Texture* texture = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    Picture fallback;
+  };
 
   explicit SpriteCache(SDL_Renderer* renderer);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  // The picture for drawing at `pixels` (width and height on screen).
+  // The picture drawn through `quad`: a raster of exactly that look when there is (or may be
+  // made) one, else the nearest raster to draw scaled.
+  Placed Place(std::string_view name, const PictureQuad& quad);
+  // A raster for drawing at `pixels` (width and height on screen), drawn scaled and turned.
   Picture Get(std::string_view name, Vec2 pixels);
+  // Makes the raster of exactly this look now, whatever this frame has spent (for pictures known
+  // to be needed before they are first drawn); false when the picture is missing.
+  bool Prepare(std::string_view name, const PictureQuad& quad);
   // The picture's own size, read without rasterising; nothing when it is missing.
   std::optional<Vec2> SizeOf(std::string_view name);
   // Frees rasters not used in the last `frames` frames; call once per frame.
   void EndFrame(uint64_t frame, uint64_t frames = 300);
+  // Time a frame may spend making rasters of new looks before it draws the rest scaled.
+  void SetFrameBudget(double seconds) { budget_ = seconds; }
 
   size_t rasterisedThisFrame() const { return rasterisedThisFrame_; }
 
@@ -52,11 +77,24 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
   };
+  // A look: the quad's edges rounded to eighths of a pixel.
+  struct Look {
+    int32_t ax, ay, dx, dy;
+    bool operator<(const Look& o) const {
+      return ax != o.ax ? ax < o.ax : ay != o.ay ? ay < o.ay : dx != o.dx ? dx < o.dx : dy < o.dy;
+    }
+  };
+  struct Exact {
+    SDL_Texture* texture = nullptr;  // none until made
+    int offsetX = 0, offsetY = 0, width = 0, height = 0;  // from the quad's centre, rounded
+    uint64_t lastAsked = 0, lastUsed = 0;
+  };
   struct Entry {
     std::string svg;
     Vec2 size;
     bool missing = false;
-    std::map<int, Raster> rasters;
+    std::map<int, Raster> rasters;  // by step
+    std::map<Look, Exact> looks;
   };
   struct Hash {
     using is_transparent = void;
@@ -64,12 +102,18 @@ class SpriteCache {
   };
   Entry& Load(std::string_view name);
   SDL_Texture* Placeholder();
+  // The SVG rasterised with its aspect kept, `width` pixels wide; none (logged) on failure.
+  SDL_Surface* Rasterise(Entry& e, std::string_view name, int width);
+  bool MakeExact(Entry& e, std::string_view name, const PictureQuad& quad, Exact& x);
+  bool BudgetLeft() const;
 
   SDL_Renderer* renderer_;
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   SDL_Texture* placeholder_ = nullptr;
   uint64_t frame_ = 0;
   size_t rasterisedThisFrame_ = 0;
+  double budget_ = 0.004;
+  double spentThisFrame_ = 0;
 };
 
 }  // namespace pelvora

@@ -69,6 +69,13 @@ TextRenderer::Font* TextRenderer::FontFor(int pixels, bool bold, int outline) {
   return &f;
 }
 
+void TextRenderer::Warm(int pixels, bool bold, int outline) {
+  Font* f = FontFor(pixels, bold, outline);
+  if (!f) return;
+  static const char kCharacters[] = "0123456789.,:+-/%x KMBTLv ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(f->font, kCharacters, SDL_Color{255, 255, 255, 255})) SDL_FreeSurface(s);
+}
+
 TextBlock TextRenderer::Layout(std::string_view text, const LabelStyle& style) {
   Font* f = FontFor(style.pixels, style.bold, 0);
   if (!f) return {};

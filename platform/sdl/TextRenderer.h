@@ -57,6 +57,9 @@ class TextRenderer {
   Label Get(std::string_view text, const LabelStyle& style);
   // The layout of a text in this font (the block in pixels).
   TextBlock Layout(std::string_view text, const LabelStyle& style);
+  // Opens the font at a size and renders the characters of numbers and short words once, so a
+  // label first drawn at that size later costs only its own composing.
+  void Warm(int pixels, bool bold, int outline);
   // Frees labels not drawn in the last `frames` frames; call once per frame.
   void EndFrame(uint64_t frame, uint64_t frames = 120);
 

@@ -8,7 +8,7 @@
 //  - an import is all or nothing, an export file is whole or absent.
 // Prints one line of figures; exit 0 when every trial passed.
 //
-//   pelvora-kill-trials --game EXE --work DIR [--trials N] [--seed S]
+//   pelvora-kill-trials --game EXE --work DIR [--trials N] [--seed S] [--realtime]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,15 +152,25 @@ int main(int argc, char** argv) {
   std::string exe, work;
   int trials = 100;
   unsigned seed = 1;
+  // Plays as fast headless runs (group commits) unless --realtime asks for play at the clock's
+  // pace, which commits each change.
+  bool realtime = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--realtime") realtime = true;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
+    if (a == "--realtime") {
+      --i;
+      continue;
+    }
     if (a == "--game") exe = argv[i + 1];
     else if (a == "--work") work = argv[i + 1];
     else if (a == "--trials") trials = std::atoi(argv[i + 1]);
     else if (a == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
   }
   if (exe.empty() || work.empty() || trials <= 0) {
-    std::fprintf(stderr, "usage: pelvora-kill-trials --game EXE --work DIR [--trials N] [--seed S]\n");
+    std::fprintf(stderr, "usage: pelvora-kill-trials --game EXE --work DIR [--trials N] [--seed S] [--realtime]\n");
     return 2;
   }
   Log::SetStderr(false);
@@ -193,9 +203,10 @@ int main(int argc, char** argv) {
       ++f.plays;
       fs::remove(trace);
       std::string runSeed = std::to_string(rng());
-      killed = RunAndKill(exe, {"--headless", "--seconds", "3600", "--seed", runSeed, "--data-dir", dataDir,
-                                "--trace-commits", trace},
-                          killAfter);
+      std::vector<std::string> args{"--headless", "--seconds", "3600", "--seed", runSeed, "--data-dir", dataDir,
+                                    "--trace-commits", trace};
+      if (realtime) args.push_back("--realtime");
+      killed = RunAndKill(exe, args, killAfter);
       auto r = Reopen(db, f, "play");
       if (!r) {
         fs::remove_all(dataDir);

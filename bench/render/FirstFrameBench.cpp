@@ -1,0 +1,81 @@
+// The first frame of the game scene against the ordinary frames after it, at 1280x720: with the
+// loading screen shown first (its frames rasterise the game's pictures), and cold (the game scene
+// loaded straight away, so its first frame rasterises them).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/GameScenes.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace pelvora {
+namespace {
+
+void BM_FirstGameFrame(benchmark::State& state, bool throughLoading) {
+  LogCapture quiet;
+  using Clock = std::chrono::steady_clock;
+  double first = 0, ordinary = 0, firstStep = 0;
+  size_t rasterised = 0, labels = 0, scaled = 0, copies = 0;
+  for (auto _ : state) {
+    WindowOptions o;
+    o.offscreen = true;
+    auto backend = SdlBackend::Create(o);
+    if (!backend) {
+      state.SkipWithError("no offscreen renderer");
+      return;
+    }
+    Engine engine;
+    GameScenes::Register(engine);
+    if (throughLoading) {
+      engine.LoadScene("Loading");
+    } else {
+      GameScenes::CreatePersistent(engine);
+      engine.LoadScene("Game");
+    }
+    // The frames of the loading screen, until it asks for the game scene (which comes in with
+    // the next frame).
+    for (int i = 0; i < 600 && throughLoading && !engine.IsLoading(); ++i) {
+      engine.Step(1.0 / 60);
+      backend->Render(engine);
+    }
+    auto t0 = Clock::now();
+    engine.Step(1.0 / 60);
+    auto t1 = Clock::now();
+    backend->Render(engine);
+    auto t2 = Clock::now();
+    rasterised += backend->lastFrame().picturesRasterised;
+    labels += backend->lastFrame().labelsRendered;
+    scaled += backend->lastFrame().transformed;
+    copies += backend->lastFrame().plainCopies;
+    std::vector<double> frames;
+    for (int i = 0; i < 120; ++i) {
+      engine.Step(1.0 / 60);
+      auto a = Clock::now();
+      backend->Render(engine);
+      frames.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+    }
+    std::sort(frames.begin(), frames.end());
+    firstStep += std::chrono::duration<double>(t1 - t0).count();
+    first += std::chrono::duration<double>(t2 - t1).count();
+    ordinary += frames[frames.size() / 2];
+  }
+  auto n = static_cast<double>(state.iterations());
+  state.counters["first_frame_ms"] = first / n * 1000;
+  state.counters["ordinary_frame_ms"] = ordinary / n * 1000;
+  state.counters["first_vs_ordinary"] = ordinary > 0 ? first / ordinary : 0;
+  state.counters["first_rasterised"] = static_cast<double>(rasterised) / n;
+  state.counters["first_step_ms"] = firstStep / n * 1000;
+  state.counters["first_labels"] = static_cast<double>(labels) / n;
+  state.counters["first_copies"] = static_cast<double>(copies) / n;
+  state.counters["first_scaled"] = static_cast<double>(scaled) / n;
+}
+BENCHMARK_CAPTURE(BM_FirstGameFrame, afterLoading, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FirstGameFrame, cold, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace pelvora
