@@ -38,6 +38,9 @@ void MovingAlongPath::BuildPath() {
   }
 }
 
+// Fast headless runs that draw nothing skip the frames of a decorative journey.
+bool MovingAlongPath::Drawn() const { return !engine().fastForward() || engine().sampleVisuals(); }
+
 bool MovingAlongPath::moving() const { return IsRoutineRunning(kRoutine); }
 
 void MovingAlongPath::StartMove() {
@@ -94,6 +97,12 @@ Routine MovingAlongPath::Path() {
       if (turn) {
         if (BeginTurn(turn->first, turn->second)) {
           tAngle_ = 0;
+          if (!Drawn()) {
+            // Nobody sees the turn: it is made when it would end.
+            co_await WaitSeconds(rotationTime);
+            tAngle_ = 1;
+            transform().SetLocalRotationZ(turnFrom_ + turnBy_);
+          }
           while (tAngle_ < 1) {
             tAngle_ += engine().time().deltaTime() / rotationTime;
             transform().SetLocalRotationZ(turnFrom_ + turnBy_ * std::min(tAngle_, 1.0f));
@@ -110,6 +119,12 @@ Routine MovingAlongPath::Path() {
         Place(p2);
         co_await NextFrame();
       } else {
+        if (!Drawn() && tPos_ < 1) {
+          // Nobody sees the way between: the object is at the corner when it would get there.
+          co_await WaitSeconds((1 - tPos_) * length / speed);
+          tPos_ = 1;
+          Place(p2);
+        }
         while (tPos_ < 1) {
           if (SpeedStops()) co_return;
           tPos_ += engine().time().deltaTime() * speed / length;

@@ -33,7 +33,11 @@ std::optional<Vec2> Size(const Json& v) {
 }
 
 // Every picture named beside a size, anywhere in the layout.
-void Walk(const Json& v, float pixelsPerUnit, std::set<std::pair<std::string, std::pair<int, int>>>& out,
+// Sizes are kept in eighths of a pixel, as the raster cache tells looks apart: a rounded size
+// would prepare a raster the first frame never asks for.
+using Sized = std::set<std::pair<std::string, std::pair<long, long>>>;
+
+void Walk(const Json& v, float pixelsPerUnit, Sized& out,
           std::set<int>& texts) {
   if (v.is_array()) {
     for (const Json& e : v) Walk(e, pixelsPerUnit, out, texts);
@@ -48,8 +52,7 @@ void Walk(const Json& v, float pixelsPerUnit, std::set<std::pair<std::string, st
   if (auto size = v.contains("size") ? Size(v["size"]) : std::nullopt) {
     auto add = [&](const Json& name) {
       if (!name.is_string() || name.get<std::string>().empty()) return;
-      out.insert({name.get<std::string>(), {static_cast<int>(std::lround(size->x * pixelsPerUnit)),
-                                            static_cast<int>(std::lround(size->y * pixelsPerUnit))}});
+      out.insert({name.get<std::string>(), {std::lround(size->x * pixelsPerUnit * 8), std::lround(size->y * pixelsPerUnit * 8)}});
     };
     for (const char* key : {"sprite", "ready"}) {
       if (v.contains(key)) add(v[key]);
@@ -65,7 +68,7 @@ void Walk(const Json& v, float pixelsPerUnit, std::set<std::pair<std::string, st
 
 std::vector<PicturePlan::Item> PicturePlan::ForScreen(int screenHeight) {
   std::vector<Item> items;
-  std::set<std::pair<std::string, std::pair<int, int>>> sized;
+  Sized sized;
   std::set<int> texts;
   for (const fs::path& p : Layouts()) {
     auto text = Resources::ReadFile(p.string());
@@ -81,7 +84,7 @@ std::vector<PicturePlan::Item> PicturePlan::ForScreen(int screenHeight) {
   for (int pixels : texts) items.push_back({"", {static_cast<float>(pixels), 0}});
   for (const auto& [picture, pixels] : sized) {
     if (pixels.first > 0 && pixels.second > 0) {
-      items.push_back({picture, {static_cast<float>(pixels.first), static_cast<float>(pixels.second)}});
+      items.push_back({picture, {static_cast<float>(pixels.first) / 8, static_cast<float>(pixels.second) / 8}});
     }
   }
   // Then every picture once at its own size, a raster near enough for sizes no layout gives.

@@ -214,6 +214,44 @@ TEST_F(PathScene, CornersTurnOverTheTurnTimeAndAtOnceWithoutOne) {
   }
 }
 
+TEST(MovingAlongPathFast, UndrawnFastForwardSkipsTheJourneysFramesAndArrivesOnTime) {
+  // The same journey played frame by frame and in a fast run that draws nothing.
+  struct Run {
+    uint64_t frames;
+    int ends;
+    Vec3 at;
+    float turned;
+  };
+  auto play = [](bool fast) {
+    Engine e;
+    if (fast) {
+      e.SetFastForward(true, kDt);
+      e.SetSampleVisuals(false);
+    }
+    GameObject* o = e.CreateObject("o", nullptr, false);
+    auto* m = o->AddComponent<MovingAlongPath>();
+    m->points = {{0, 0}, {4, 0}, {4, 3}};
+    m->closure = false;
+    m->loop = false;
+    m->speed = 2;
+    m->rotateAtCorner = true;
+    m->rotationTime = 0.5f;
+    m->delayAtCorner = 0.25f;
+    m->moveWhenStart = true;
+    int ends = 0;
+    m->eventAtEnd.push_back([&ends] { ++ends; });
+    o->SetActive(true);
+    e.Advance(5, kDt);  // 2 s, a pause, the turn and 1.5 s: ended
+    return Run{e.time().frameCount(), ends, o->transform().position(), o->transform().localRotationZ()};
+  };
+  Run exact = play(false), fast = play(true);
+  EXPECT_EQ(fast.ends, 1);
+  EXPECT_EQ(exact.ends, 1);
+  EXPECT_EQ(fast.at, exact.at);
+  EXPECT_NEAR(fast.turned, exact.turned, 1e-3);
+  EXPECT_LT(fast.frames * 4, exact.frames);
+}
+
 TEST_F(PathScene, ALoopThatTurnsRestoresOrTurnsBackAtTheEnd) {
   // Open: the scale and rotation it started with come back for the new round.
   bird->transform().SetLocalRotationZ(10);

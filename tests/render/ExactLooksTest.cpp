@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/sdl/SdlBackend.h"
@@ -133,16 +136,19 @@ TEST(ExactLooksTest, AChangingTurnIsDrawnScaledWithoutRasterisingEveryFrame) {
 TEST(ExactLooksTest, TheLoadingScreenPreparesThePicturesOfTheScenesAhead) {
   LogCapture log;
   Engine engine(Looks::Services());
-  // The game's own layout names the floor picture at 34 x 20 units through a camera of size 8.
+  // The game's own layout names the floor picture at 34 x 20 units through its camera.
+  auto layout = nlohmann::json::parse(Resources::ReadFile(Resources::Root() + "/scenes/Game.json").value_or(""), nullptr, false);
+  ASSERT_TRUE(layout.is_object());
+  const float cameraSize = layout["camera"]["orthographicSize"].get<float>();
   engine.RegisterScene("Loading", [](Engine& e, Scene&) {
     GameObject* cam = e.CreateObject("Main Camera");
     cam->SetTag("MainCamera");
     cam->AddComponent<Camera>();
   });
-  engine.RegisterScene("Game", [](Engine& e, Scene&) {
+  engine.RegisterScene("Game", [cameraSize](Engine& e, Scene&) {
     GameObject* cam = e.CreateObject("Main Camera");
     cam->SetTag("MainCamera");
-    cam->AddComponent<Camera>()->orthographicSize = 8;
+    cam->AddComponent<Camera>()->orthographicSize = cameraSize;
     auto* floor = e.CreateObject("floor")->AddComponent<SpriteRenderer>();
     floor->sprite = "floor/shop";
     floor->size = {34, 20};
