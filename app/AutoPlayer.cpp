@@ -1,6 +1,7 @@
 #include "app/AutoPlayer.h"
 
 #include "app/StoreSheet.h"
+#include "app/TutorialFollower.h"
 
 #include <algorithm>
 #include <limits>
@@ -112,6 +113,12 @@ void AutoPlayer::Update() {
   // An ad card covers everything: a rewarded video is watched to its end, then the card closed.
   if (AdOverlay* ads = AdOverlay::instance; ads && ads->cardShown()) {
     if (auto close = ads->closePoint(); close && !ads->rewardPending()) Tap(*close, "close the ad");
+    return;
+  }
+  // A step of the first-run guide that shows is done first, when its tap can do it.
+  if (auto guide = TutorialFollower::Next(engine())) {
+    plan_.clear();
+    Tap(guide->point, guide->what);
     return;
   }
   while (!plan_.empty()) {

@@ -20,6 +20,8 @@
 #include "platform/Resources.h"
 #include "platform/Synth.h"
 #include "screens/ScreenBuilder.h"
+#include "screens/TutorialData.h"
+#include "screens/UiLayout.h"
 #include "screens/UserProtocol.h"
 #include "services/config/SDKConfigReader.h"
 #include "services/config/ServicesSettings.h"
@@ -139,6 +141,66 @@ bool DesignerLists(std::string& error) {
   return true;
 }
 
+// The first-run guide: its placements (as many as the steps show), texts every table has, and
+// the layout's elements the guide and the highlight overlay work with.
+bool TutorialFiles(std::string& error) {
+  auto data = TutorialData::Load(error);
+  if (!data) return Fail(error, "resources/" + error);
+  const std::string file = "resources/" + std::string(TutorialData::kResource) + ".json";
+  const std::string before = XLocalization::currentLanguage;
+  const bool wasLoaded = XLocalization::localizationLoaded;
+  XLocalization::language(NumberManager::InterfaceLanguage("Chinese"));
+  std::set<std::string> keys;
+  for (const auto& [key, value] : XLocalization::Entries()) keys.insert(key);
+  if (wasLoaded) {
+    XLocalization::language(before);
+  } else {
+    XLocalization::currentLanguage = before;
+    XLocalization::localizationLoaded = false;
+  }
+  for (size_t i = 0; i < data->tutorial.size(); ++i) {
+    const TutorialVectorPos& p = data->tutorial[i];
+    for (const auto& [field, key] : {std::pair<const char*, const std::string*>{"description", &p.description},
+                                     std::pair<const char*, const std::string*>{"ClickEnd", &p.ClickEnd}}) {
+      if (key->empty() || keys.count(*key)) continue;
+      return Fail(error, file + ": tutorial[" + std::to_string(i) + "]." + field + ": \"" + *key +
+                             "\" is no key of the text tables (resources/Localization)");
+    }
+  }
+  const std::string layoutFile = "resources/ui/Tutorial.json";
+  auto text = Resources::LoadText("ui/Tutorial");
+  if (!text) return Fail(error, layoutFile + ": missing file");
+  std::string problem;
+  auto layout = UiLayout::Parse(*text, layoutFile, problem);
+  if (!layout) return Fail(error, problem);
+  const std::pair<const char*, std::vector<std::string>> parts[] = {
+      {"guide", {"desGround", "desGround/des", "anchor", "anchor/ClickParent", "anchor/ClickParent/Click"}},
+      {"highlight", {"hightLightArea", "info"}}};
+  for (const auto& [tree, paths] : parts) {
+    const UiNode* root = layout->Node(tree);
+    if (!root) return Fail(error, layoutFile + ": nodes." + tree + ": missing");
+    for (const std::string& path : paths) {
+      const UiNode* at = root;
+      for (size_t from = 0; at && from <= path.size();) {
+        size_t slash = path.find('/', from);
+        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        const UiNode* next = nullptr;
+        for (const UiNode& c : at->children) {
+          if (c.name == name) next = &c;
+        }
+        at = next;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+      }
+      if (!at) return Fail(error, layoutFile + ": nodes." + tree + ": needs an element " + path);
+    }
+  }
+  for (const char* picture : {"ChineseClickSprite", "EnghlishClickSprite", "cubeSprite", "cubesSprite"}) {
+    if (layout->Picture(picture).empty()) return Fail(error, layoutFile + ": pictures." + picture + ": missing");
+  }
+  return true;
+}
+
 // Every animation controller, with the pictures its keys switch to; those the floor plays must
 // be there (the staff's clips drive the sales). The operations their events name are those the
 // floor's receivers register, which come with the builder.
@@ -197,7 +259,7 @@ bool GameDataCheck::Run(std::string& error) {
   std::optional<SceneLayout> layout = SceneLayout::Load(layoutError);
   // In the order the start reads them; the layout's fault comes after the tables' own.
   if (!Tables(layout ? &*layout : nullptr, error) || !Localization(error) || !DesignerLists(error) ||
-      !Animations(error)) {
+      !TutorialFiles(error) || !Animations(error)) {
     return false;
   }
   if (!layout) return Fail(error, layoutError);

@@ -29,6 +29,8 @@
 #include "platform/ui/RectTransform.h"
 #include "screens/PanelBuilder.h"
 #include "screens/ScreenBuilder.h"
+#include "screens/Tutorial.h"
+#include "screens/TutorialManager.h"
 #include "services/facade/SDKBinding.h"
 
 namespace pelvora {
@@ -197,6 +199,21 @@ void BuildGame(Engine& engine, Scene&) {
   PanelBuilder::BindHudButtons(ui, *gm, error);
   ScreenBuilder::BuildOfflineReward(engine, ui, *gm, error);
   ScreenBuilder::BuildRewardPanel(engine, ui, error);
+  // The highlight overlay, kept with the dialogs; the "T" shortcut frames the first counter's
+  // carpet with it.
+  if (TutorialManager* overlay = TutorialManager::Build(engine, error)) {
+    GameManager::tutorialHighlight = [overlay = Ref<TutorialManager>(overlay), &engine] {
+      TutorialManager* m = overlay.Get();
+      GameObject* shop = engine.Find("Shop");
+      GameObject* counter = shop ? shop->Find("Workbench0") : nullptr;
+      GameObject* carpet = counter ? counter->Find("carpet") : nullptr;
+      GameObject* button = carpet ? carpet->Find("carpetButton") : nullptr;
+      if (m) m->HightLightShowObject(carpet, button, 2, "点击地毯更快地送上冰淇淋");
+    };
+  } else {
+    Log::Error(error);
+  }
+  if (GameScenes::withTutorial && !Tutorial::Build(engine, *gm, error)) Log::Error(error);
   ctrlObj->SetActive(true);
   if (AutoPlayer::enabled) {
     GameObject* player = engine.CreateObject("AutoPlayer", nullptr, false);

@@ -13,6 +13,9 @@ class GameScenes {
   static void CreatePersistent(Engine& engine);
   // Whether the first scene starts the publisher services (the game does; tests mostly not).
   static inline bool withServices = false;
+  // Whether the game scene has its first-run guide (the game does; most tests leave it out, as
+  // it holds the first drags and shows over their frames).
+  static inline bool withTutorial = true;
 };
 
 }  // namespace pelvora

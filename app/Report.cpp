@@ -18,6 +18,7 @@
 #include "platform/ArrayPrefs.h"
 #include "platform/Engine.h"
 #include "screens/OfflineRewardPanel.h"
+#include "screens/Tutorial.h"
 
 namespace pelvora {
 namespace {
@@ -162,6 +163,9 @@ std::string Report::ProgressLine(Engine& engine) {
   j["gameSeconds"] = engine.time().time();
   j["storeWrites"] = engine.store().WriteCount();
   j["offlineRewardPaid"] = OfflineRewardPanel::paidThisRun;
+  // The first-run guide: whether its second part has ended in this run, and the step it waits on.
+  j["tutorialDone"] = Tutorial::done;
+  j["tutorialStep"] = Tutorial::step;
   return j.dump();
 }
 

@@ -79,7 +79,16 @@ void ButtonManager::OnClick() {
 void ButtonManager::Invoke() {
   // A listener may hide or remove this button.
   auto listeners = onEvent;
-  for (auto& l : listeners) l();
+  for (auto& [id, l] : listeners) l();
+}
+
+bool ButtonManager::RemoveListener(int id) {
+  for (auto it = onEvent.begin(); it != onEvent.end(); ++it) {
+    if (it->first != id) continue;
+    onEvent.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void ButtonManager::RestartFeedback() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TapTarget.h"
@@ -33,8 +34,15 @@ class ButtonManager : public TapTarget {
   float pressScale = 0.92f;
   float punchScale = 1.15f;
 
-  void AddListener(std::function<void()> listener) { onEvent.push_back(std::move(listener)); }
+  // Adds what a tap does; the number returned removes that one again.
+  int AddListener(std::function<void()> listener) {
+    onEvent.push_back({++lastListener_, std::move(listener)});
+    return lastListener_;
+  }
+  // Removes the listener `id` names; false when there is none (already removed).
+  bool RemoveListener(int id);
   void RemoveAllListeners() { onEvent.clear(); }
+  size_t listenerCount() const { return onEvent.size(); }
 
   void OnClick() override;
   void OnPress(bool pressed) override;
@@ -59,7 +67,8 @@ class ButtonManager : public TapTarget {
   void SetVisualScale(float factor);
   void Punch();
 
-  std::vector<std::function<void()>> onEvent;
+  std::vector<std::pair<int, std::function<void()>>> onEvent;
+  int lastListener_ = 0;
   Ref<Text> text_;
   Ref<Tween> punch_;
   Vec3 restScale_{1, 1, 1};

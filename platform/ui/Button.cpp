@@ -8,7 +8,16 @@ void Button::Click() {
   if (!interactable || !IsActiveAndEnabled()) return;
   // A listener may add or remove listeners; this click runs the ones present now.
   auto listeners = onClick_;
-  for (auto& l : listeners) l();
+  for (auto& [id, l] : listeners) l();
+}
+
+bool Button::RemoveListener(int id) {
+  for (auto it = onClick_.begin(); it != onClick_.end(); ++it) {
+    if (it->first != id) continue;
+    onClick_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 Graphic* Button::target() const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -30,8 +31,15 @@ class Button : public Component {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   Ref<Graphic> targetGraphic;
 
-  void AddListener(std::function<void()> listener) { onClick_.push_back(std::move(listener)); }
+  // Adds a listener; the number returned removes that one again.
+  int AddListener(std::function<void()> listener) {
+    onClick_.push_back({++lastId_, std::move(listener)});
+    return lastId_;
+  }
+  // Removes the listener `id` names; false when there is none (already removed).
+  bool RemoveListener(int id);
   void RemoveAllListeners() { onClick_.clear(); }
+  size_t listenerCount() const { return onClick_.size(); }
   // Runs the listeners in the order they were added (when interactable).
   void Click();
   // Held down with the pointer still over it.
@@ -45,7 +53,8 @@ class Button : public Component {
   void OnDisable() override { pressed_ = false; }
 
  private:
-  std::vector<std::function<void()>> onClick_;
+  std::vector<std::pair<int, std::function<void()>>> onClick_;
+  int lastId_ = 0;
   bool pressed_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "floor/Workbench.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "screens/Tutorial.h"
 
 namespace pelvora::testing {
 
@@ -47,6 +48,10 @@ class GameFixture : public ::testing::Test {
     MapManager::rewardTarget = nullptr;
     Workbench::totalPaid = 0;
     TutorialFlags::Reset();
+    // The first-run guide holds drags and shows over frames; its own tests turn it on.
+    GameScenes::withTutorial = false;
+    Tutorial::done = false;
+    Tutorial::step = 0;
   }
 
   void NewEngine() {
