@@ -310,9 +310,11 @@ Routine Tutorial::Steps() {
   // Every wait also ends when the scene's objects go; the routine then stops where it is.
   auto until = [this](int s, std::function<bool()> condition) {
     step = s;
-    return WaitUntil([this, s, c = std::move(condition)] {
+    return WaitUntil([this, s, c = std::move(condition), logged = false]() mutable {
       if (Gone()) return true;
       if (!c()) return false;
+      if (logged) return true;
+      logged = true;
       Log::Info("Tutorial: step " + std::to_string(s) + " done at " + std::to_string(engine().time().time()) + " s");
       return true;
     });
