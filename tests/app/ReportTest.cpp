@@ -25,10 +25,12 @@ std::vector<std::string> Keys(const ordered_json& j) {
   return keys;
 }
 
-// The progress part only: the floor, the time played, the writes and the offline payouts belong
+// The progress part only: the floor, the time played, the writes, the offline payouts and the guide belong
 // to the run.
 ordered_json ProgressPart(ordered_json j) {
-  for (const char* k : {"floor", "gameSeconds", "storeWrites", "offlineRewardPaid"}) j.erase(k);
+  for (const char* k : {"floor", "gameSeconds", "storeWrites", "offlineRewardPaid", "tutorialDone", "tutorialStep"}) {
+    j.erase(k);
+  }
   return j;
 }
 
@@ -51,7 +53,7 @@ class ReportTest : public testing::GameFixture {
 TEST_F(ReportTest, AFirstStartStillLoadingReportsTheStartingProgress) {
   ordered_json line = ReportDuringLoading();
   std::vector<std::string> expected = kProgressFields;
-  expected.insert(expected.end(), {"gameSeconds", "storeWrites", "offlineRewardPaid"});
+  expected.insert(expected.end(), {"gameSeconds", "storeWrites", "offlineRewardPaid", "tutorialDone", "tutorialStep"});
   EXPECT_EQ(Keys(line), expected) << line.dump();
   EXPECT_EQ(line["coins"], 100.0);
   EXPECT_EQ(line["gold"], 1.0);
