@@ -1,5 +1,6 @@
 #include "screens/Tutorial.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/EventManager.h"
@@ -15,6 +16,7 @@
 #include "floor/MapManager.h"
 #include "floor/Workbench.h"
 #include "platform/Camera.h"
+#include "platform/Collider2D.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/KeyValueStore.h"
@@ -251,7 +253,15 @@ std::optional<Vec2> Tutorial::targetScreenPoint() const {
   }
   Camera* cam = Camera::main();
   if (!cam) return std::nullopt;
-  return cam->WorldToScreenPoint(t->transform().position());
+  Vec3 at = t->transform().position();
+  if (auto* box = t->GetComponent<BoxCollider2D>()) {
+    // A tall tap area (the door) is pointed at near its top: its middle can sit under the
+    // display at the bottom of the screen.
+    Rect b = box->Bounds();
+    at.x = b.x + b.width / 2;
+    at.y = b.y + b.height - std::min(b.width, b.height) / 2;
+  }
+  return cam->WorldToScreenPoint(at);
 }
 
 void Tutorial::LateUpdate() {
