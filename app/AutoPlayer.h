@@ -17,7 +17,8 @@ namespace pelvora {
 // takes what is offered (the plain claim of every reward, achievements, the level-up), taps the
 // double income when a video is available, speeds up orders and calls guests now and then, and
 // spends its coins on the cheapest step it can afford: counter unlocks and levels, kind
-// unlocks, treasury, courier and security. A kind upgrade comes first whenever one can start,
+// unlocks, treasury, courier and security; an unlock that costs a few minutes' income or less
+// is saved for first. A kind upgrade comes first whenever one can start,
 // and a running one is finished with gold bars when they reach. Now and then it visits the
 // shop: it takes the gold bars its videos earned, watches a video for more, trades gold bars
 // for coins, and once in a while buys gold bars in the store, deciding on the store's sheet.
@@ -38,6 +39,13 @@ class AutoPlayer : public Component {
   float storeChance = 0.1f;
   // How often it confirms (rather than cancels) on the store's sheet.
   float confirmChance = 0.75f;
+  // It saves for the cheapest unlock on show (a counter or a kind) once that costs no more than
+  // this many seconds of the shop's income, buying nothing else meanwhile.
+  float saveForUnlockSeconds = 180;
+  // Several levels are bought at once when they cost at most this share of the coins held.
+  float spendShare = 0.5f;
+  // How many counter levels ahead it weighs when judging the next level.
+  static constexpr int kLookAheadLevels = 60;
   int missed() const { return missed_; }
   // What the last tap was for (for the log and tests).
   const std::string& lastAction() const { return lastAction_; }
@@ -67,6 +75,8 @@ class AutoPlayer : public Component {
   // The layers over the panels: the store's sheet, the prompt, the loading overlay.
   bool HandleOverlays();
   bool SpendCheapest();
+  // The cheapest counter or kind unlock on show; infinity when there is none.
+  float NextUnlockPrice();
   // Starts the cheapest kind upgrade the coins pay for, or finishes the running one with gold.
   bool UpgradeKind();
   bool VisitShop();
