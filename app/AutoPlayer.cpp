@@ -213,7 +213,7 @@ bool AutoPlayer::UpgradeKind() {
   if (!target) return false;
   bool finish = running >= 0;
   // A new upgrade waits while an unlock within reach is being saved for.
-  if (float unlock = NextUnlockPrice(); !finish && unlock <= p->avgCoin() * saveForUnlockSeconds) return false;
+  if (float unlock = NextUnlockPrice(); !finish && unlock <= Income() * saveForUnlockSeconds) return false;
   if (finish) {
     int price = UpgradeCommodity::GoldPrice(target->UpgradeEndTime.SecondsSince(engine().Now()));
     bool video = VideoAds::Current().IsVideoReady() && Chance(0.3f);
@@ -335,6 +335,20 @@ void AutoPlayer::Decide() {
   }
 }
 
+float AutoPlayer::Income() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  double now = engine().time().time();
+  if (windowStart_ < 0 || now < windowStart_) {
+    windowStart_ = now;
+    windowEarned_ = p->A_allCoin();
+  } else if (now - windowStart_ >= kIncomeWindow) {
+    measured_ = static_cast<float>((p->A_allCoin() - windowEarned_) / (now - windowStart_));
+    windowStart_ = now;
+    windowEarned_ = p->A_allCoin();
+  }
+  return measured_ > 0 ? measured_ : std::max(p->avgCoin(), 1.0f);
+}
+
 float AutoPlayer::NextUnlockPrice() {
   float price = std::numeric_limits<float>::infinity();
   MapManager* map = MapManager::instance;
@@ -362,10 +376,11 @@ bool AutoPlayer::SpendCheapest() {
   NumberManager* n = NumberManager::Instance();
   if (!map) return false;
   float coins = p->coinFloat();
-  const float income = std::max(p->avgCoin(), 1.0f);
+  const float income = Income();
   // Each step is judged by the seconds it takes to pay back: its price over the income it adds.
   // A step that is due (an unlock saved for, a carrier that cannot keep up) comes first.
   constexpr float kDue = -1;
+  constexpr float kWaitSeconds = 30;
   struct Choice {
     float score = std::numeric_limits<float>::infinity();
     float price = 0;
@@ -428,18 +443,20 @@ bool AutoPlayer::SpendCheapest() {
   }
   int t = p->TreasuryLevel(), c = p->FlyingCarLevel(), s = p->SecurityLevel();
   // The carriers are upgraded when the coins wait for them: more at the counters than the
-  // manager carries, or more in the treasury than the couriers take.
+  // manager carries, or more in the treasury than the couriers take, and either more than
+  // half a minute of income (less is the ordinary wait between two rounds).
   float piles = 0, carried = 0;
   for (Workbench* w : map->workBench) piles += w->currentCoin;
   for (auto& ref : map->starff_FlyingCat) {
     if (FlyingCat* cat = ref.Get()) carried += cat->Capacity;
   }
-  if (!saving && t < 1200 && map->starff_Treasury && map->starff_boss && piles > map->starff_boss->maxMoney) {
+  if (!saving && t < 1200 && map->starff_Treasury && map->starff_boss && piles > std::max(map->starff_boss->maxMoney, income * kWaitSeconds)) {
     consider(n->costUpgradeTreasury(t + 1, 0), kDue, "upgrade the treasury", map->starff_Treasury->transform().position(),
              true);
   }
   if (Text* label = map->FlyingCatLevelText.Get(); !saving && c < 1200 && label && label->gameObject().parent() &&
-                                                   map->starff_Treasury && map->starff_Treasury->money > carried) {
+                                                   map->starff_Treasury &&
+                                                   map->starff_Treasury->money > std::max(carried, income * kWaitSeconds)) {
     consider(n->costUpgradeFlying(c + 1, 0), kDue, "upgrade the courier",
              label->gameObject().parent()->transform().position(), true);
   }

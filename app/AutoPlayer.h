@@ -77,6 +77,13 @@ class AutoPlayer : public Component {
   bool SpendCheapest();
   // The cheapest counter or kind unlock on show; infinity when there is none.
   float NextUnlockPrice();
+  // The coins it sees arriving per second, over the last minute or so; the heads-up display's
+  // figure until a minute has passed.
+  float Income();
+  static constexpr double kIncomeWindow = 60;
+  double windowStart_ = -1;
+  double windowEarned_ = 0;
+  float measured_ = 0;
   // Starts the cheapest kind upgrade the coins pay for, or finishes the running one with gold.
   bool UpgradeKind();
   bool VisitShop();
