@@ -38,7 +38,7 @@ if ! [[ "$hours" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk "BEGIN{exit !($hour
 fi
 if [ -n "$resources" ]; then
   resources="$(cd "$resources" 2>/dev/null && pwd)" || { echo "pacing-report: no folder $resources" >&2; exit 2; }
-  [ -d "$resources/data" ] || { echo "pacing-report: $resources has no data folder" >&2; exit 2; }
+  [ -f "$resources/data/README.md" ] || { echo "pacing-report: $resources/data has no README.md with the targets" >&2; exit 2; }
 fi
 data="${resources:-$root/resources}/data"
 if [ -z "$jobs" ]; then
@@ -109,8 +109,7 @@ if [ -n "$modelpid" ]; then
   wait "$modelpid" || { echo "pacing-report: the model failed; see $out/model.txt" >&2; failed=1; }
 fi
 
-"$python" "$root/tools/pacing/report.py" --runs "$out/runs" --targets "$data/pacing-targets.csv" \
-  --income "$data/pacing-income.csv" --out "$out" --hours "$hours" --wall "$wall" \
+"$python" "$root/tools/pacing/report.py" --runs "$out/runs" --design "$data/README.md" --out "$out" --hours "$hours" --wall "$wall" \
   --model-milestones "$out/model-milestones.jsonl" --model-series "$out/model-series.jsonl" \
   --command "tools/pacing-report.sh $seeds $hours${resources:+ --resources $resources}"
 exit "$failed"

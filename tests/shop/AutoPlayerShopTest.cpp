@@ -18,6 +18,8 @@ class AutoPlayerShopTest : public ShopFixture {
 TEST_F(AutoPlayerShopTest, FromAFirstStartItUpgradesAKindWithinHalfAnHourAndCompletesIt) {
   ads.ready = false;
   StartGame();
+  // No saving for unlocks: kind 1 stays locked, so only the upgrade could change a kind.
+  player().saveForUnlockSeconds = 0;
   double played = 0;
   while (KindLevel(0) < 1 && played < 1800) {
     engine->Advance(30);

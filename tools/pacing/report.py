@@ -2,11 +2,12 @@
 """Pacing report: pools the milestone and series files of many headless runs, sets them beside
 the design targets and the design model, and writes milestones.md and PNG plots.
 
-    report.py --runs DIR --targets CSV --income CSV --out DIR [--model-milestones F] [--model-series F]
+    report.py --runs DIR --design README --out DIR [--model-milestones F] [--model-series F]
               [--hours H] [--wall SECONDS] [--command TEXT]
 
 DIR holds one folder per seed with milestones.jsonl and series.jsonl (tools/pacing-report.sh
-makes them). Plots need matplotlib (Debian: python3-matplotlib); without it the table is still
+makes them). README is the balance tables' README, whose "Pacing targets" and "Income targets"
+tables give the design. Plots need matplotlib (Debian: python3-matplotlib); without it the table is still
 written and the missing plots are named.
 """
 
@@ -19,6 +20,10 @@ import os
 import sys
 
 INF = math.inf
+
+# The sections of the design README (resources/data/README.md) that hold the targets.
+TARGETS_HEADING = "## Pacing targets"
+INCOME_HEADING = "## Income targets"
 
 # What the tutorial asks of a new player, as milestones: reached when the last of them is.
 TUTORIAL_GOALS = ("counter2_open", "treasury_level_2", "courier_level_2", "kind0_level_1_started", "kind1_unlocked")
@@ -76,26 +81,53 @@ def duration(seconds):
     return ("%dh%02dm" % (h, m)) if h else ("%dm%02ds" % (m, s)) if m else "%ds" % s
 
 
+def read_md_table(path, heading):
+    """The first Markdown table under `heading`: one dict per row, keyed by the header cells."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    try:
+        at = next(i for i, line in enumerate(lines) if line.strip() == heading)
+    except StopIteration:
+        sys.exit("%s: no section '%s'" % (path, heading))
+    rows, header = [], None
+    for n in range(at + 1, len(lines)):
+        line = lines[n].strip()
+        if line.startswith("#"):
+            break
+        if not line.startswith("|"):
+            if header:
+                break
+            continue
+        cells = [c.strip() for c in line.strip("|").split("|")]
+        if header is None:
+            header = [c.lower() for c in cells]
+        elif not all(set(c) <= set("-: ") for c in cells):
+            if len(cells) != len(header):
+                sys.exit("%s:%d: %d cells where the header has %d" % (path, n + 1, len(cells), len(header)))
+            rows.append((n + 1, dict(zip(header, cells))))
+    if header is None:
+        sys.exit("%s: no table under '%s'" % (path, heading))
+    return rows
+
+
 def read_targets(path):
     targets = []
-    with open(path, newline="", encoding="utf-8") as f:
-        for n, row in enumerate(csv.DictReader(f), 2):
-            try:
-                targets.append({"milestone": row["milestone"].strip(), "t": float(row["target_seconds"]),
-                                "spread": float(row["spread"]), "note": (row.get("note") or "").strip()})
-            except (KeyError, TypeError, ValueError):
-                sys.exit("%s:%d: needs milestone,target_seconds,spread[,note]" % (path, n))
+    for n, row in read_md_table(path, TARGETS_HEADING):
+        try:
+            targets.append({"milestone": row["milestone"], "t": float(row["seconds"]), "spread": float(row["spread"]),
+                            "note": row.get("note", "")})
+        except (KeyError, ValueError):
+            sys.exit("%s:%d: a target needs a milestone, seconds and a spread" % (path, n))
     return targets
 
 
 def read_income(path):
     points = []
-    with open(path, newline="", encoding="utf-8") as f:
-        for n, row in enumerate(csv.DictReader(f), 2):
-            try:
-                points.append((float(row["seconds"]), float(row["income_per_second"])))
-            except (KeyError, TypeError, ValueError):
-                sys.exit("%s:%d: needs seconds,income_per_second" % (path, n))
+    for n, row in read_md_table(path, INCOME_HEADING):
+        try:
+            points.append((float(row["seconds"]), float(row["income per second"])))
+        except (KeyError, ValueError):
+            sys.exit("%s:%d: an income target needs seconds and an income per second" % (path, n))
     return points
 
 
@@ -119,8 +151,8 @@ def write_table(out, runs, model, targets, args):
         lines.append("Command: `%s`" % args.command)
     lines += ["", "## Against the design targets", "",
               "Ratio is the median over the target; **miss** when it is outside the allowed spread.", "",
-              "| milestone | target | model | p10 | median | p90 | ratio | reached | |",
-              "|---|---|---|---|---|---|---|---|---|"]
+              "| milestone | target | model | p10 | median | p90 | ratio | reached | | note |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
     misses = 0
     for tg in targets:
         s = stats(runs, tg["milestone"])
@@ -128,10 +160,11 @@ def write_table(out, runs, model, targets, args):
         ratio = med / tg["t"] if med not in (None, INF) and tg["t"] > 0 else None
         ok = ratio is not None and abs(ratio - 1) <= tg["spread"]
         misses += 0 if ok else 1
-        lines.append("| %s | %s | %s | %s | %s | %s | %s | %d/%d | %s |" % (
+        lines.append("| %s | %s | %s | %s | %s | %s | %s | %d/%d | %s | %s |" % (
             tg["milestone"], duration(tg["t"]), duration(model.get(tg["milestone"])) if model else "–",
             duration(s["p10"]), duration(med), duration(s["p90"]),
-            "%.2f" % ratio if ratio is not None else "–", s["reached"], len(runs), "ok" if ok else "**miss**"))
+            "%.2f" % ratio if ratio is not None else "–", s["reached"], len(runs), "ok" if ok else "**miss**",
+            tg["note"]))
     lines += ["", "%d of %d targets outside their spread." % (misses, len(targets)), "",
               "## Every milestone", "", "| milestone | model | p10 | median | p90 | reached |", "|---|---|---|---|---|---|"]
     names = set()
@@ -296,8 +329,7 @@ def plots(out, runs, series_runs, model, model_series, targets, income_points, h
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--runs", required=True)
-    ap.add_argument("--targets", required=True)
-    ap.add_argument("--income", required=True)
+    ap.add_argument("--design", required=True, help="the README holding the target tables")
     ap.add_argument("--out", required=True)
     ap.add_argument("--model-milestones")
     ap.add_argument("--model-series")
@@ -321,10 +353,10 @@ def main():
     if args.model_milestones and os.path.isfile(args.model_milestones):
         model = read_milestones(args.model_milestones)[0]
     model_series = read_lines(args.model_series) if args.model_series and os.path.isfile(args.model_series) else None
-    targets = read_targets(args.targets)
+    targets = read_targets(args.design)
     os.makedirs(args.out, exist_ok=True)
     misses = write_table(args.out, runs, model, targets, args)
-    written = plots(args.out, runs, series_runs, model, model_series, targets, read_income(args.income), args.hours)
+    written = plots(args.out, runs, series_runs, model, model_series, targets, read_income(args.design), args.hours)
     print("report: %s (%d of %d targets missed)" % (os.path.join(args.out, "milestones.md"), misses, len(targets)))
     for p in written:
         print("report: " + p)
