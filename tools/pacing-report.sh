@@ -37,7 +37,8 @@ if ! [[ "$hours" =~ ^([0-9]+\.?[0-9]*|\.[0-9]+)$ ]] || ! awk "BEGIN{exit !($hour
   echo "pacing-report: HOURS must be a positive number, not '$hours'" >&2; exit 2
 fi
 if [ -n "$resources" ]; then
-  resources="$(cd "$resources" 2>/dev/null && pwd)" || { echo "pacing-report: no folder $resources" >&2; exit 2; }
+  given="$resources"
+  resources="$(cd "$given" 2>/dev/null && pwd)" || { echo "pacing-report: no folder $given" >&2; exit 2; }
   [ -f "$resources/data/README.md" ] || { echo "pacing-report: $resources/data has no README.md with the targets" >&2; exit 2; }
 fi
 data="${resources:-$root/resources}/data"
