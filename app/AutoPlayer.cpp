@@ -4,6 +4,7 @@
 #include "app/TutorialFollower.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/VideoAds.h"
 #include "floor/Boss.h"
 #include "floor/CommodityItem.h"
+#include "floor/FlyingCat.h"
 #include "floor/MapManager.h"
 #include "floor/RewardEffects.h"
 #include "floor/Workbench.h"
@@ -217,6 +219,8 @@ bool AutoPlayer::UpgradeKind() {
   }
   if (!target) return false;
   bool finish = running >= 0;
+  // A new upgrade waits while an unlock within reach is being saved for.
+  if (float unlock = NextUnlockPrice(); !finish && unlock <= Income() * saveForUnlockSeconds) return false;
   if (finish) {
     int price = UpgradeCommodity::GoldPrice(target->UpgradeEndTime.SecondsSince(engine().Now()));
     bool video = VideoAds::Current().IsVideoReady() && Chance(0.3f);
@@ -338,65 +342,161 @@ void AutoPlayer::Decide() {
   }
 }
 
+float AutoPlayer::Income() {
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  double now = engine().time().time();
+  if (windowStart_ < 0 || now < windowStart_) {
+    windowStart_ = now;
+    windowEarned_ = p->A_allCoin();
+  } else if (now - windowStart_ >= kIncomeWindow) {
+    measured_ = static_cast<float>((p->A_allCoin() - windowEarned_) / (now - windowStart_));
+    windowStart_ = now;
+    windowEarned_ = p->A_allCoin();
+  }
+  return measured_ > 0 ? measured_ : std::max(p->avgCoin(), 1.0f);
+}
+
+float AutoPlayer::NextUnlockPrice() {
+  float price = std::numeric_limits<float>::infinity();
+  MapManager* map = MapManager::instance;
+  MyPlayerManager* p = MyPlayerManager::Instance();
+  if (!map) return price;
+  const auto& counters = p->WorkbenchLevel();
+  for (Workbench* w : map->workBench) {
+    if (w->id >= 0 && static_cast<size_t>(w->id) < counters.size() && counters[static_cast<size_t>(w->id)] < 1 &&
+        PositionOf(w->unclockBtn)) {
+      price = std::min(price, w->needCoin);
+    }
+  }
+  if (GameObject* board = map->CommodityBoard.Get()) {
+    for (size_t i = 0; i < board->childCount(); ++i) {
+      auto* item = board->child(i)->GetComponent<CommodityItem>();
+      if (item && item->level < 0 && PositionOf(item->unclockBtn)) price = std::min(price, item->needCoin);
+    }
+  }
+  return price;
+}
+
 bool AutoPlayer::SpendCheapest() {
   MapManager* map = MapManager::instance;
   MyPlayerManager* p = MyPlayerManager::Instance();
   NumberManager* n = NumberManager::Instance();
   if (!map) return false;
   float coins = p->coinFloat();
+  const float income = Income();
+  // Each step is judged by the seconds it takes to pay back: its price over the income it adds.
+  // A step that is due (an unlock saved for, a carrier that cannot keep up) comes first.
+  constexpr float kDue = -1;
+  constexpr float kWaitSeconds = 30;
   struct Choice {
-    float price = std::numeric_limits<float>::infinity();
+    float score = std::numeric_limits<float>::infinity();
+    float price = 0;
     std::string what;
     Vec2 tap;
     bool panel = false;
   };
   Choice best;
-  auto consider = [&](float price, const std::string& what, std::optional<Vec3> at, bool panel) {
-    if (!(price <= coins) || price >= best.price || !at) return;
+  auto consider = [&](float price, float score, const std::string& what, std::optional<Vec3> at, bool panel) {
+    // Among equals (the steps that are due) the cheaper first.
+    bool better = score < best.score || (score == best.score && price < best.price);
+    if (!std::isfinite(price) || !better || !at) return;
     auto pt = WorldPoint(engine(), *at);
     if (!pt) return;
-    best = {price, what, *pt, panel};
+    best = {score, price, what, *pt, panel};
   };
   const auto& counters = p->WorkbenchLevel();
+  const auto& kinds = p->CommodityLevel();
+  // The next unlock within a few minutes' income is saved for: nothing else is bought meanwhile.
+  const bool saving = NextUnlockPrice() <= income * saveForUnlockSeconds;
   for (Workbench* w : map->workBench) {
     if (w->id < 0 || static_cast<size_t>(w->id) >= counters.size()) continue;
     int L = counters[static_cast<size_t>(w->id)];
     if (L < 1) {
-      consider(w->needCoin, "unlock counter " + std::to_string(w->id), PositionOf(w->unclockBtn), false);
-    } else if (auto data = n->WorkenchData.find(w->id); data != n->WorkenchData.end() && L < data->second.UpperLimit) {
-      consider(n->costWorkbenchCoin(w->id, L + 1), "upgrade counter " + std::to_string(w->id),
-               PositionOf(w->upgradeRender), true);
+      if (saving) consider(w->needCoin, kDue, "unlock counter " + std::to_string(w->id), PositionOf(w->unclockBtn), false);
+      continue;
     }
+    auto data = n->WorkenchData.find(w->id);
+    if (saving || data == n->WorkenchData.end() || L >= data->second.UpperLimit) continue;
+    // What a sale of this counter's kind is worth per second of making, as the income figure counts it.
+    float perProfit = 1;
+    if (auto kind = n->CommodityData.find(w->commodityId); kind != n->CommodityData.end()) {
+      size_t level = static_cast<size_t>(std::clamp(static_cast<size_t>(w->commodityId) < kinds.size()
+                                                        ? kinds[static_cast<size_t>(w->commodityId)]
+                                                        : 0,
+                                                    0, 5));
+      float time = kind->second.time[level] > 0 ? kind->second.time[level] : 1;
+      perProfit = std::max(std::floor(kind->second.profit[level]), 1.0f) / time;
+    }
+    // Levels are weighed together up to the band end where the profit jumps, as a player
+    // reading ahead would; one level of the best run is bought, and the next decision looks again.
+    float now = n->costWorkbenchProfit(L, w->id), price = 0, score = std::numeric_limits<float>::infinity();
+    int last = std::min(L + kLookAheadLevels, static_cast<int>(data->second.UpperLimit));
+    for (int t = L + 1; t <= last; ++t) {
+      price += n->costWorkbenchCoin(w->id, t);
+      float gain = (n->costWorkbenchProfit(t, w->id) - now) * perProfit;
+      if (gain > 0) score = std::min(score, price / gain);
+    }
+    consider(n->costWorkbenchCoin(w->id, L + 1), score, "upgrade counter " + std::to_string(w->id),
+             PositionOf(w->upgradeRender), true);
   }
-  if (GameObject* board = map->CommodityBoard.Get()) {
+  if (GameObject* board = map->CommodityBoard.Get(); board && saving) {
     for (size_t i = 0; i < board->childCount(); ++i) {
       auto* item = board->child(i)->GetComponent<CommodityItem>();
       if (item && item->level < 0) {
-        consider(item->needCoin, "unlock kind " + std::to_string(item->CommodityId), PositionOf(item->unclockBtn), false);
+        consider(item->needCoin, kDue, "unlock kind " + std::to_string(item->CommodityId), PositionOf(item->unclockBtn),
+                 false);
       }
     }
   }
   int t = p->TreasuryLevel(), c = p->FlyingCarLevel(), s = p->SecurityLevel();
-  if (t < 1200 && map->starff_Treasury) {
-    consider(n->costUpgradeTreasury(t + 1, 0), "upgrade the treasury", map->starff_Treasury->transform().position(), true);
+  // The carriers are upgraded when the coins wait for them: more at the counters than the
+  // manager carries, or more in the treasury than the couriers take, and either more than
+  // half a minute of income (less is the ordinary wait between two rounds).
+  float piles = 0, carried = 0;
+  for (Workbench* w : map->workBench) piles += w->currentCoin;
+  for (auto& ref : map->starff_FlyingCat) {
+    if (FlyingCat* cat = ref.Get()) carried += cat->Capacity;
   }
-  if (Text* label = map->FlyingCatLevelText.Get(); c < 1200 && label && label->gameObject().parent()) {
-    consider(n->costUpgradeFlying(c + 1, 0), "upgrade the courier", label->gameObject().parent()->transform().position(),
+  if (!saving && t < 1200 && map->starff_Treasury && map->starff_boss && piles > std::max(map->starff_boss->maxMoney, income * kWaitSeconds)) {
+    consider(n->costUpgradeTreasury(t + 1, 0), kDue, "upgrade the treasury", map->starff_Treasury->transform().position(),
              true);
   }
-  if (s < 600 && map->starff_Security) {
-    consider(NumberManager::costUpgradeSecurity(static_cast<float>(s + 1)), "upgrade security",
-             map->starff_Security->transform().position(), true);
+  if (Text* label = map->FlyingCatLevelText.Get(); !saving && c < 1200 && label && label->gameObject().parent() &&
+                                                   map->starff_Treasury &&
+                                                   map->starff_Treasury->money > std::max(carried, income * kWaitSeconds)) {
+    consider(n->costUpgradeFlying(c + 1, 0), kDue, "upgrade the courier",
+             label->gameObject().parent()->transform().position(), true);
   }
-  if (best.what.empty()) return false;
+  if (!saving && s < 600 && map->starff_Security) {
+    // Guests come a little more often every sixth level: the income grows with them.
+    int next = (s / 6 + 1) * 6;
+    float price = 0;
+    for (int lv = s + 1; lv <= std::min(next, 600); ++lv) price += NumberManager::costUpgradeSecurity(static_cast<float>(lv));
+    auto interval = [](int lv) { return 1.7f - 0.01f * static_cast<float>(lv / 6); };
+    float gain = income * (interval(s) / interval(next) - 1);
+    if (gain > 0) {
+      consider(NumberManager::costUpgradeSecurity(static_cast<float>(s + 1)), price / gain, "upgrade security",
+               map->starff_Security->transform().position(), true);
+    }
+  }
+  // The best step is waited for when it cannot be paid yet.
+  if (best.what.empty() || !(best.price <= coins)) return false;
   Tap(best.tap, best.what);
   if (!best.panel) return true;
-  // The panel opens on the tap; then one level (+1), bought, and the panel closed again.
-  plan_.push_back({"choose +1", [this] {
+  // The panel opens on the tap; then the amount (+1, or +10 or +50 when those levels cost at
+  // most a share of the coins held), bought, and the panel closed again.
+  plan_.push_back({"choose the amount", [this] {
                      UpgradePanel* panel = OpenUpgradePanel(engine());
                      if (!panel) return Aim::Abort();
-                     if (panel->KindId == 0) return Aim::Skip();
-                     return AimButton(panel->gameObject().Find("window/tabs/tab0"));
+                     float budget = MyPlayerManager::Instance()->coinFloat() * spendShare;
+                     int tab = 0;
+                     for (auto [t, count] : {std::pair{1, 10}, std::pair{2, 50}}) {
+                       if (panel->Level() + count <= panel->Cap() && panel->PriceSum(panel->Level(), count) <= budget) {
+                         tab = t;
+                       }
+                     }
+                     if (panel->KindId == tab) return Aim::Skip();
+                     return AimButton(panel->gameObject().Find("window/tabs/tab" + std::to_string(tab)));
                    }});
   plan_.push_back({"buy " + best.what.substr(best.what.find(' ') + 1), [this] {
                      UpgradePanel* panel = OpenUpgradePanel(engine());

@@ -16,8 +16,10 @@ namespace pelvora {
 // the event system and the shop floor through the controller's tap routing, like a finger. It
 // takes what is offered (the plain claim of every reward, achievements, the level-up), taps the
 // double income when a video is available, speeds up orders and calls guests now and then, and
-// spends its coins on the cheapest step it can afford: counter unlocks and levels, kind
-// unlocks, treasury, courier and security. A kind upgrade comes first whenever one can start,
+// spends its coins as a patient player (tools/pacing/README.md): it saves for an unlock that
+// costs a few minutes' income or less, raises the treasury or the courier when coins wait for
+// them, and otherwise buys the counter or security level that pays back soonest, waiting for it
+// when it cannot pay yet. A kind upgrade starts whenever one can and nothing is saved for,
 // and a running one is finished with gold bars when they reach. Now and then it visits the
 // shop: it takes the gold bars its videos earned, watches a video for more, trades gold bars
 // for coins, and once in a while buys gold bars in the store, deciding on the store's sheet.
@@ -38,6 +40,14 @@ class AutoPlayer : public Component {
   float storeChance = 0.1f;
   // How often it confirms (rather than cancels) on the store's sheet.
   float confirmChance = 0.75f;
+  // It saves for the cheapest unlock on show (a counter or a kind) once that costs no more than
+  // this many seconds of the income it sees, buying nothing else meanwhile; unlocks are bought
+  // only so (0: never).
+  float saveForUnlockSeconds = 180;
+  // Several levels are bought at once when they cost at most this share of the coins held.
+  float spendShare = 0.5f;
+  // How many counter levels ahead it weighs when judging the next level.
+  static constexpr int kLookAheadLevels = 60;
   int missed() const { return missed_; }
   // What the last tap was for (for the log and tests).
   const std::string& lastAction() const { return lastAction_; }
@@ -67,6 +77,15 @@ class AutoPlayer : public Component {
   // The layers over the panels: the store's sheet, the prompt, the loading overlay.
   bool HandleOverlays();
   bool SpendCheapest();
+  // The cheapest counter or kind unlock on show; infinity when there is none.
+  float NextUnlockPrice();
+  // The coins it sees arriving per second, over the last minute or so; the heads-up display's
+  // figure until a minute has passed.
+  float Income();
+  static constexpr double kIncomeWindow = 60;
+  double windowStart_ = -1;
+  double windowEarned_ = 0;
+  float measured_ = 0;
   // Starts the cheapest kind upgrade the coins pay for, or finishes the running one with gold.
   bool UpgradeKind();
   bool VisitShop();

@@ -15,6 +15,7 @@
 #include "app/GameDataCheck.h"
 #include "app/GameScenes.h"
 #include "app/InputScript.h"
+#include "app/MilestonesRun.h"
 #include "app/Report.h"
 #include "app/SaveFile.h"
 #include "core/GameManager.h"
@@ -220,6 +221,11 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     std::fprintf(stderr, "pelvora: %s\n", error.c_str());
     return 1;
   }
+  MilestonesRun milestones;
+  if (std::string error; !milestones.Open(o.milestones, o.series, error)) {
+    std::fprintf(stderr, "pelvora: %s\n", error.c_str());
+    return 1;
+  }
   auto opened = OpenStore(o);
   if (!opened) return 1;
   std::shared_ptr<SqliteStore> store = opened->store;
@@ -257,6 +263,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   }
   services.seed = o.seed ? *o.seed
                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  milestones.SetSeed(services.seed);
   services.screenWidth = backend ? backend->pixelWidth() : o.windowWidth;
   services.screenHeight = backend ? backend->pixelHeight() : o.windowHeight;
 
@@ -317,6 +324,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     if (!o.record.empty()) recorder.Observe(elapsed, engine.input(), engine.screenHeight());
     engine.Step(dt);
     elapsed += dt;
+    milestones.Observe(engine, elapsed);
     if (!checkedStart && engine.activeScene() && engine.activeScene()->name() == "Game") {
       checkedStart = true;
       // A broken table or designer file stops the start with its message; the game never runs
@@ -343,6 +351,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
     if (!backend->SavePng(engine, o.screenshot)) std::fprintf(stderr, "pelvora: cannot write %s\n", o.screenshot.c_str());
   }
   recorder.Close(elapsed);
+  milestones.Close(elapsed);
   engine.Quit();
   store->Flush();
   if (store->WriteError().empty()) store->Backup();

@@ -41,6 +41,8 @@ const char* Options::Usage() {
          "  --input FILE           play the pointer and key actions of FILE at their game times\n"
          "  --record FILE          write the player's pointer and key actions to FILE, in the --input form\n"
          "  --autoplay             a patient player plays by tapping (headless or in the window)\n"
+         "  --milestones FILE      write the game time each milestone is first reached, as JSON lines\n"
+         "  --series FILE          write samples of coins and income over game time, as JSON lines\n"
          "  --version              print the name and version and quit\n"
          "  --help                 this text\n";
 }
@@ -95,7 +97,9 @@ std::optional<Options> Options::Parse(const std::vector<std::string>& args, std:
                                                                   {"--trace-commits", &Options::traceCommits},
                                                                   {"--services", &Options::services},
                                                                   {"--input", &Options::input},
-                                                                  {"--record", &Options::record}};
+                                                                  {"--record", &Options::record},
+                                                                  {"--milestones", &Options::milestones},
+                                                                  {"--series", &Options::series}};
   for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto text = std::find_if(std::begin(texts), std::end(texts), [&](auto& t) { return a == t.first; });

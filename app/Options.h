@@ -37,6 +37,9 @@ struct Options {
   // Pointer and key actions to play at given game times, and where to record the player's.
   std::string input;
   std::string record;
+  // JSON lines of the moments the progress first reaches each milestone, and of periodic samples.
+  std::string milestones;
+  std::string series;
 
   static constexpr double kMaxSeconds = 1e7;
   static constexpr int kMaxWindowSide = 8192;

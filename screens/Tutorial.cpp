@@ -326,6 +326,7 @@ Routine Tutorial::Steps() {
       if (logged) return true;
       logged = true;
       Log::Info("Tutorial: step " + std::to_string(s) + " done at " + std::to_string(engine().time().time()) + " s");
+      if (reached) reached("tutorial_step_" + std::to_string(s));
       return true;
     });
   };
@@ -399,6 +400,7 @@ Routine Tutorial::Steps() {
   if (upgraded) {
     step = 0;
     done = true;
+    if (reached) reached("tutorial_done");
     co_return;
   }
   co_await until(11, [=] { return coins() >= n->costUpgradeCommodity(0).coin[1]; });
@@ -420,6 +422,7 @@ Routine Tutorial::Steps() {
   if (kind1Open()) {
     step = 0;
     done = true;
+    if (reached) reached("tutorial_done");
     co_return;
   }
   co_await until(14, [=] { return coins() >= n->costUpgradeCommodity(1).coin[0]; });
@@ -445,6 +448,7 @@ Routine Tutorial::Steps() {
   HideTutorial();
   step = 0;
   done = true;
+  if (reached) reached("tutorial_done");
 }
 
 }  // namespace pelvora

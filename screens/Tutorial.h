@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ class Tutorial : public Component {
   // part two has ended in this run.
   static inline int step = 0;
   static inline bool done = false;
+  // Told "tutorial_step_N" as each step's wait is met and "tutorial_done" when part two ends
+  // (the run's milestones listen).
+  static inline std::function<void(const std::string&)> reached;
 
   TutorialData data;
   Ref<GameObject> desGround;

@@ -3,7 +3,10 @@
 the timeline (purchases that matter, tutorial goals, income) so that resources/data/README.md
 can be checked against the numbers.
 
-    tools/pacing.py [--hours H] [--data DIR] [--all]
+    tools/pacing.py [--hours H] [--data DIR] [--all] [--milestones FILE] [--series FILE]
+
+--milestones and --series write the same JSON lines as the game's options of those names, so
+tools/pacing-report.sh can set the model beside the measured play.
 
 The shop floor follows the game's rules (guest interval, kind choice, queue limit, making time,
 staff profit, manager and courier circuits with their capacities, level-up rewards). What the
@@ -15,6 +18,7 @@ Standard library only.
 
 import argparse
 import csv
+import json
 import math
 import os
 import sys
@@ -522,7 +526,67 @@ def duration(seconds):
     return ("%dh%02dm" % (h, m)) if h else ("%dm%02ds" % (m, s)) if m else "%ds" % s
 
 
-def simulate(bal, hours, dt=0.1):
+FACILITY_LEVELS = (2, 10, 50, 100, 250, 500)
+LAST_SHOP_LEVEL = 20
+
+
+class MilestoneLog:
+    """The game's milestone names (app/Milestones.h), as this model reaches them."""
+
+    def __init__(self):
+        self.reached = {}
+        self.last = None
+
+    def reach(self, name, t):
+        if name not in self.reached:
+            self.reached[name] = t
+
+    def observe(self, s, t):
+        now = {"counter": list(s.counter), "kind": list(s.kind), "treasury": s.treasury_level,
+               "courier": s.courier_level, "security": s.security_level, "couriers": len(s.couriers),
+               "shop": s.shop_level, "coins": s.coins, "earned": s.earned,
+               "upgrading": s.upgrading[0] if s.upgrading else -1}
+        was = self.last
+        self.last = dict(now)
+        if was is None:
+            return
+        self.last["coins"] = max(now["coins"], was["coins"])
+        if any(now[k] != was[k] for k in ("counter", "kind", "treasury", "courier", "security")) or \
+                (now["upgrading"] >= 0 and now["upgrading"] != was["upgrading"]):
+            self.reach("first_purchase", t)
+
+        def facility(name, a, b):
+            for v in FACILITY_LEVELS:
+                if a < v <= b:
+                    self.reach("%s_level_%d" % (name, v), t)
+
+        for i in range(COUNTERS):
+            a, b = was["counter"][i], now["counter"][i]
+            if a < 1 <= b:
+                self.reach("counter%d_open" % (i + 1), t)
+            facility("counter%d" % (i + 1), a, b)
+        for k in range(KINDS):
+            a, b = was["kind"][k], now["kind"][k]
+            if a < 0 <= b:
+                self.reach("kind%d_unlocked" % k, t)
+            for v in range(max(a + 1, 1), min(b, 5) + 1):
+                self.reach("kind%d_level_%d" % (k, v), t)
+        k = now["upgrading"]
+        if k >= 0 and k != was["upgrading"]:
+            self.reach("kind%d_level_%d_started" % (k, now["kind"][k] + 1), t)
+        for v in range(max(was["shop"] + 1, 2), min(now["shop"], LAST_SHOP_LEVEL) + 1):
+            self.reach("shop_level_%d" % v, t)
+        for name in ("treasury", "courier", "security"):
+            facility(name, was[name], now[name])
+        if was["couriers"] < 2 <= now["couriers"]:
+            self.reach("second_courier", t)
+        for name in ("coins", "earned"):
+            for e in range(1, 39):
+                if was[name] < 10 ** e <= now[name]:
+                    self.reach("%s_1e%d" % (name, e), t)
+
+
+def simulate(bal, hours, dt=0.1, milestones=None, series=None):
     shop = Shop(bal)
     log = []
     shop.purchases = []
@@ -539,6 +603,7 @@ def simulate(bal, hours, dt=0.1):
     first_affordable = None
     end = hours * 3600
     next_decision = 0.0
+    next_sample = 0.0
     while shop.t < end:
         shop.t += dt
         if shop.rates is None:
@@ -577,6 +642,12 @@ def simulate(bal, hours, dt=0.1):
                 if first_purchase is None:
                     first_purchase = shop.purchases[0]
             next_decision = shop.t + 1.0
+            if milestones is not None:
+                milestones.observe(shop, shop.t)
+            if series is not None and shop.t >= next_sample:
+                series.append({"t": shop.t, "coins": shop.coins, "earned": shop.earned, "income": shop.avg_coin(),
+                               "rate": shop.income()})
+                next_sample = shop.t + max(5.0, 0.02 * shop.t)
         if checkpoints and shop.t >= checkpoints[0]:
             samples.append(snapshot(shop))
             checkpoints.pop(0)
@@ -620,9 +691,22 @@ def main():
     ap.add_argument("--hours", type=float, default=8)
     ap.add_argument("--data", default=DEFAULT_DATA)
     ap.add_argument("--all", action="store_true", help="also list every purchase and finished kind upgrade")
+    ap.add_argument("--milestones", help="write the moments milestones are reached, as JSON lines")
+    ap.add_argument("--series", help="write samples of coins and income, as JSON lines")
     args = ap.parse_args()
     bal = Balance(args.data)
-    shop, log, samples, first, affordable = simulate(bal, args.hours)
+    marks = MilestoneLog() if args.milestones else None
+    series = [] if args.series else None
+    shop, log, samples, first, affordable = simulate(bal, args.hours, milestones=marks, series=series)
+    if marks is not None:
+        with open(args.milestones, "w", encoding="utf-8") as f:
+            for name, t in sorted(marks.reached.items(), key=lambda kv: kv[1]):
+                f.write(json.dumps({"milestone": name, "t": t, "seed": "model"}) + "\n")
+            f.write(json.dumps({"milestone": "run_end", "t": shop.t, "seed": "model"}) + "\n")
+    if series is not None:
+        with open(args.series, "w", encoding="utf-8") as f:
+            for row in series:
+                f.write(json.dumps(row) + "\n")
 
     print("Pelvora pacing, passive player, %g hours (scene assumptions: %s)" %
           (args.hours, ", ".join("%s=%g" % kv for kv in SCENE.items())))

@@ -28,12 +28,18 @@ TEST_F(AutoPlayerTest, FromAFirstStartItGrowsTheShopByTappingAlone) {
   EXPECT_GT(p.shopLevel(), 1);
   EXPECT_GT(p.TreasuryLevel(), 1);
   EXPECT_GT(p.FlyingCarLevel(), 1);
-  EXPECT_GT(p.SecurityLevel(), 1);
   EXPECT_GT(p.WorkbenchLevel()[0], 1);
   EXPECT_GT(p.UnclockWorkbenchNum(), 1);
   EXPECT_GT(p.A_Accelerate(), 0);
   // What it earned it claimed: a level-up left waiting would stop the level at its first full bar.
   EXPECT_GT(p.shopLevel(), 5);
+  // Security pays back later than the counters and carriers: once it does, it is bought too.
+  double played = 600;
+  while (p.SecurityLevel() == 1 && played < 2400) {
+    engine->Advance(60);
+    played += 60;
+  }
+  EXPECT_GT(p.SecurityLevel(), 1) << "after " << played << " s";
 }
 
 TEST_F(AutoPlayerTest, ItTakesTheOfflineRewardOnceWithinAMinute) {

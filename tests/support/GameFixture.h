@@ -52,6 +52,7 @@ class GameFixture : public ::testing::Test {
     GameScenes::withTutorial = false;
     Tutorial::done = false;
     Tutorial::step = 0;
+    Tutorial::reached = nullptr;
   }
 
   void NewEngine() {
