@@ -13,6 +13,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "screens/NoticeBox.h"
 #include "screens/Tutorial.h"
 #include "screens/UpgradePanel.h"
 
@@ -53,9 +54,29 @@ bool Ready(Engine& e, int entry) {
 
 }  // namespace
 
+// The close control of a notice left on screen (a step's closing words): read, then closed, as
+// it covers part of the floor.
+static std::optional<TutorialFollower::Tap> CloseNotice() {
+  NoticeBox* n = NoticeBox::instance;
+  if (!n || !n->shown()) return std::nullopt;
+  GameObject* box = n->promat.Get();
+  GameObject* close = box ? box->Find("close") : nullptr;
+  if (!close) {
+    for (size_t i = 0; box && !close && i < box->childCount(); ++i) close = box->child(i)->Find("close");
+  }
+  auto* rect = close ? close->GetComponent<RectTransform>() : nullptr;
+  auto* button = close ? close->GetComponent<Button>() : nullptr;
+  if (!rect || !button || !close->activeInHierarchy()) return std::nullopt;
+  Rect r = rect->ScreenRect();
+  Vec2 point{r.x + r.width / 2, r.y + r.height / 2};
+  if (EventSystem::ControlAt(point) != button) return std::nullopt;
+  return TutorialFollower::Tap{point, "close the notice"};
+}
+
 std::optional<TutorialFollower::Tap> TutorialFollower::Next(Engine& e) {
   Tutorial* t = Tutorial::tutorial;
-  if (!t || !t->shown()) return std::nullopt;
+  if (t && !t->shown()) return CloseNotice();
+  if (!t) return std::nullopt;
   GameObject* target = t->target();
   if (!target || !target->activeInHierarchy() || !Ready(e, t->shownEntry())) return std::nullopt;
   auto point = t->targetScreenPoint();

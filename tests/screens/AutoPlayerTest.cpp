@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AutoPlayer.h"
+#include "app/GameScenes.h"
 #include "app/Report.h"
 #include "core/StoreKeys.h"
+#include "screens/NoticeBox.h"
 #include "screens/ScreensFixture.h"
+#include "screens/Tutorial.h"
 
 namespace pelvora {
 namespace {
@@ -40,6 +43,22 @@ TEST_F(AutoPlayerTest, FromAFirstStartItGrowsTheShopByTappingAlone) {
     played += 60;
   }
   EXPECT_GT(p.SecurityLevel(), 1) << "after " << played << " s";
+}
+
+TEST_F(AutoPlayerTest, ItFollowsTheGuideToItsEndAndClosesTheNoticeLeftOver) {
+  GameScenes::withTutorial = true;
+  ads.ready = false;
+  StartGame();
+  double played = 0;
+  while (!Tutorial::done && played < 1200) {
+    engine->Advance(30);
+    played += 30;
+  }
+  ASSERT_TRUE(Tutorial::done) << "after " << played << " s, waiting on step " << Tutorial::step;
+  // The closing words would otherwise cover the floor for good (and the counters behind them).
+  engine->Advance(10);
+  ASSERT_NE(NoticeBox::instance, nullptr);
+  EXPECT_FALSE(NoticeBox::instance->shown());
 }
 
 TEST_F(AutoPlayerTest, ItTakesTheOfflineRewardOnceWithinAMinute) {
