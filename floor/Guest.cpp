@@ -100,7 +100,7 @@ double Guest::FramesToQueueArea(Vec2 dir, float step) const {
   return k * step <= hi ? k : -1;
 }
 
-void Guest::PlanWake() {
+void Guest::PlanWake(double lead) {
   if (wayPoints.size() < 5) return;
   MapManager* map = MapManager::instance;
   const double grid = engine().fastGrid() * engine().time().timeScale();
@@ -112,7 +112,7 @@ void Guest::PlanWake() {
     // At the point: the next frame takes the arrival, unless it waits there for its turn or its
     // ice-cream, which come from outside.
     bool waits = index == 1 && !TargetIsNull && !getIce && (GuestNumbering != 0 || isMading);
-    if (!waits) RequestUpdate(grid);
+    if (!waits) RequestUpdate(lead + grid);
     return;
   }
   if (!walking_) return;
@@ -137,11 +137,12 @@ void Guest::PlanWake() {
       frames = std::min(frames, touch);
     }
   }
-  RequestUpdate(frames * grid);
+  RequestUpdate(lead + frames * grid);
 }
 
 void Guest::ResetData() {
   lastTrigger_ = nullptr;
+  appliedFacing_ = -1;
   clock_ = ReachedTime();
   walking_ = false;
   Wake();
@@ -192,13 +193,17 @@ void Guest::ResetData() {
 
 void Guest::SetSRLayer(int layer, bool isForward) {
   thisLayer = layer;
-  if (SpriteRenderer* h = sr_head.Get()) {
-    h->sprite = isForward ? sp_forwardHead : sp_backHead;
-    h->color = isForward ? headFrontColor : headBackColor;
+  // A queue renumbered changes only the layers; the pictures follow the facing.
+  if (appliedFacing_ != static_cast<int>(isForward)) {
+    appliedFacing_ = static_cast<int>(isForward);
+    if (SpriteRenderer* h = sr_head.Get()) {
+      h->sprite = isForward ? sp_forwardHead : sp_backHead;
+      h->color = isForward ? headFrontColor : headBackColor;
+    }
+    if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
+    ShowRenderer(sr_cloth, isForward);
+    ShowRenderer(sr_eye, isForward);
   }
-  if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
-  ShowRenderer(sr_cloth, isForward);
-  ShowRenderer(sr_eye, isForward);
   SetLayer(sr_head, layer);
   SetLayer(sr_body, isForward ? layer - 1 : layer + 1);
   SetLayer(sr_cloth, isForward ? layer - 1 : layer + 1);
@@ -261,12 +266,23 @@ void Guest::Update() {
     dt = static_cast<float>(std::max(0.0, now - clock_));
     clock_ = now;
     Step(dt);
+    // Recycled at the exit: nothing more until it is sent in again.
+    if (!IsActiveAndEnabled()) return;
+    // On the way out, the frame after an arrival only turns the guest to the next point: that
+    // update is made now, and the walk on starts from that frame.
+    double lead = 0;
+    if ((index == 2 || index == 3) && wayPoints.size() >= 5 &&
+        (wayPoints[static_cast<size_t>(index)].xy() - transform().position().xy()).Length() < Stride::kArrived) {
+      Step(0);
+      lead = engine().fastGrid() * engine().time().timeScale();
+      clock_ = now + lead;
+    }
     MapManager* map = MapManager::instance;
     bool free = GuestNumbering != -1 && map
                     ? transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering)
                     : CanMove;
     walking_ = !(!free && index == 1 && !getIce);
-    PlanWake();
+    PlanWake(lead);
     return;
   }
   Step(dt);

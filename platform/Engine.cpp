@@ -148,6 +148,16 @@ void Engine::WakeAndEnable(Component* c) {
   }
   if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->enableNotified_) {
     c->enableNotified_ = true;
+    if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) {
+      everyFrameDirty_ = true;
+      // Enabled again during the update pass, after its place: it updates in this pass, as the
+      // full list would have it.
+      if (inFastPass_ && c->started_ && c->passMark_ != passNumber_ && passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
+        auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
+        c->passMark_ = passNumber_;
+        pass_.insert(pos, c);
+      }
+    }
     Guarded("OnEnable", [&] { c->OnEnable(); });
     if (!ref) return;
     if (!c->started_ && !c->startQueued_) {
@@ -160,6 +170,7 @@ void Engine::WakeAndEnable(Component* c) {
 void Engine::Disable(Component* c) {
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
+  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) everyFrameDirty_ = true;
   Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -200,40 +211,49 @@ bool Engine::UpdatesBefore(const Component* a, const Component* b) {
 }
 
 void Engine::RunFastUpdates() {
-  // The components updated every frame, and those whose asked-for update is due, in the order
-  // of the update list; a sleeping one costs nothing.
+  // The enabled components updated every frame, and those whose asked-for update is due, in the
+  // order of the update list; a sleeping or disabled one costs nothing.
   const double now = time_.time_ + 1e-9;
   if (everyFrameDirty_) {
     everyFrame_.clear();
     for (Component* c : updateList_) {
-      if (c && !c->updateOnRequest_) everyFrame_.push_back(c);
+      if (c && !c->updateOnRequest_ && c->enableNotified_) everyFrame_.push_back(c);
     }
     everyFrameDirty_ = false;
   }
-  pass_.assign(everyFrame_.begin(), everyFrame_.end());
+  // Membership of this pass is a mark on the component, so a wake costs the same however many
+  // run every frame.
+  const uint64_t mark = ++passNumber_;
   std::vector<Wake> later;
-  bool woken = false;
+  woken_.clear();
   while (!wakes_.empty() && wakes_.top().at <= now) {
-    Wake w = wakes_.top();
-    wakes_.pop();
-    Component* c = w.c;
-    if (!c || w.life.expired() || c->IsDestroyed() || !c->updateOnRequest_ || c->updateDue_ > now) continue;
-    if (!(c->hooks_ & kHookUpdate)) continue;
+    const Wake& w = wakes_.top();
+    Component* c = w.life.expired() ? nullptr : w.c;
+    if (!c || c->IsDestroyed() || !c->updateOnRequest_ || c->updateDue_ > now || !(c->hooks_ & kHookUpdate)) {
+      wakes_.pop();
+      continue;
+    }
     if (!c->started_) {
       // Made in this frame's updates: its first update comes with the next frame.
       if (c->enableNotified_) later.push_back({time_.time_ + 1e-7, c, w.life});
+      wakes_.pop();
       continue;
     }
-    if (!c->enableNotified_ || std::find(pass_.begin(), pass_.end(), c) != pass_.end()) continue;
-    pass_.push_back(c);
-    woken = true;
+    wakes_.pop();
+    if (!c->enableNotified_ || c->passMark_ == mark) continue;
+    c->passMark_ = mark;
+    woken_.push_back(c);
   }
-  if (woken) {
+  pass_.clear();
+  if (woken_.empty()) {
+    pass_.assign(everyFrame_.begin(), everyFrame_.end());
+  } else {
     // The every-frame ones are in order already; the few woken ones join them in order.
-    auto mid = pass_.begin() + static_cast<std::ptrdiff_t>(everyFrame_.size());
-    std::sort(mid, pass_.end(), UpdatesBefore);
-    std::inplace_merge(pass_.begin(), mid, pass_.end(), UpdatesBefore);
+    std::sort(woken_.begin(), woken_.end(), UpdatesBefore);
+    pass_.resize(everyFrame_.size() + woken_.size());
+    std::merge(everyFrame_.begin(), everyFrame_.end(), woken_.begin(), woken_.end(), pass_.begin(), UpdatesBefore);
   }
+  for (Component* c : everyFrame_) c->passMark_ = mark;
   iterating_ = true;
   inFastPass_ = true;
   for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
@@ -259,8 +279,9 @@ void Engine::RequestUpdate(Component* c, double delay) {
     // Woken now by one that updates before it in this very pass: it updates in this pass too,
     // as it would in exact play.
     if (inFastPass_ && at <= time_.time_ + 1e-9 && c->started_ && passAt_ < pass_.size() &&
-        UpdatesBefore(pass_[passAt_], c) && std::find(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_), pass_.end(), c) == pass_.end()) {
+        UpdatesBefore(pass_[passAt_], c) && c->passMark_ != passNumber_) {
       auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
+      c->passMark_ = passNumber_;
       pass_.insert(pos, c);
       return;
     }
