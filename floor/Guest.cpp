@@ -100,6 +100,20 @@ double Guest::FramesToQueueArea(Vec2 dir, float step) const {
   return k * step <= hi ? k : -1;
 }
 
+bool Guest::PassesThroughNow() const {
+  if (wayPoints.size() < 5 || index < 0 || index > 4 || index == 1) return false;
+  Vec2 at = transform().position().xy();
+  if ((wayPoints[static_cast<size_t>(index)].xy() - at).Length() >= Stride::kArrived) return false;
+  if (index != 0 || getIce || TargetIsNull || GuestNumbering != -1) return true;
+  // From the approach point it walks to its counter, admitted by the contact of the counter's
+  // area: when it touches that area already, its wake waits for a physics step as usual.
+  Vec2 d = wayPoints[1].xy() - at;
+  float dist = d.Length();
+  float step = speed * static_cast<float>(engine().fastGrid() * engine().time().timeScale());
+  if (dist < Stride::kArrived || step <= 0) return false;
+  return FramesToQueueArea(d * (1.0f / dist), step) != 0;
+}
+
 void Guest::PlanWake(double lead) {
   if (wayPoints.size() < 5) return;
   MapManager* map = MapManager::instance;
@@ -268,14 +282,15 @@ void Guest::Update() {
     Step(dt);
     // Recycled at the exit: nothing more until it is sent in again.
     if (!IsActiveAndEnabled()) return;
-    // On the way out, the frame after an arrival only turns the guest to the next point: that
-    // update is made now, and the walk on starts from that frame.
+    // The frame after an arrival at a point it passes through only turns the guest to the next
+    // point (or recycles it at the exit): that update is made now, and the walk on starts from
+    // that frame.
     double lead = 0;
-    if ((index == 2 || index == 3) && wayPoints.size() >= 5 &&
-        (wayPoints[static_cast<size_t>(index)].xy() - transform().position().xy()).Length() < Stride::kArrived) {
+    if (PassesThroughNow()) {
       Step(0);
       lead = engine().fastGrid() * engine().time().timeScale();
       clock_ = now + lead;
+      if (!IsActiveAndEnabled()) return;
     }
     MapManager* map = MapManager::instance;
     bool free = GuestNumbering != -1 && map

@@ -66,6 +66,8 @@ class Guest : public Component {
   // Fast forward: the frame the others have reached, this guest's own clock, whether it walks
   // until its next update, and the frame of that update.
   double ReachedTime() const;
+  // Whether it stands at a point whose arrival only turns it to the next one (fast forward).
+  bool PassesThroughNow() const;
   // `lead`: seconds from now to the frame its walk starts from.
   void PlanWake(double lead = 0);
   // One update's walk and arrival, over `dt` seconds.

@@ -396,8 +396,18 @@ int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, in
   if (maxSteps <= 1) return 1;
   double best = maxSteps;
   auto ownedBy = [&](const GameObject* o) { return o == &mover || o->IsChildOf(&mover); };
-  for (const Entry& m : entries_) {
-    if (!m.c || !ownedBy(m.object)) continue;
+  // The mover's own areas, found through its objects rather than by asking every area.
+  std::vector<uint32_t> own;
+  std::vector<const GameObject*> objects{&mover};
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const GameObject* o = objects[i];
+    for (size_t k = 0; k < o->childCount(); ++k) objects.push_back(o->child(k));
+    if (auto it = slotsOf_.find(&o->transform()); it != slotsOf_.end()) own.insert(own.end(), it->second.begin(), it->second.end());
+  }
+  std::sort(own.begin(), own.end());
+  for (uint32_t slot : own) {
+    const Entry& m = entries_[slot];
+    if (!m.c) continue;
     Entry moving = m;
     moving.b = m.c->Bounds();
     moving.layer = m.object->layer() & 31;
@@ -409,9 +419,10 @@ int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, in
     float sx0 = moving.b.x + std::min(0.0f, travel.x), sx1 = moving.b.x + moving.b.width + std::max(0.0f, travel.x);
     float sy0 = moving.b.y + std::min(0.0f, travel.y), sy1 = moving.b.y + moving.b.height + std::max(0.0f, travel.y);
     for (const Entry& other : entries_) {
-      if (!other.c || !MayTouch(moving, other) || ownedBy(other.object)) continue;
+      if (!other.c || !MayTouch(moving, other)) continue;
       const Rect& ob = other.b;  // where the last step saw it
       if (ob.x > sx1 || ob.x + ob.width < sx0 || ob.y > sy1 || ob.y + ob.height < sy0) continue;
+      if (ownedBy(other.object)) continue;
       // The steps s at which the moved bounds overlap, axis by axis.
       double lo = -1e30, hi = 1e30;
       auto axis = [&](float at, float size, float them, float theirSize, float d) {
