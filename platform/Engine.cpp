@@ -69,7 +69,10 @@ void Component::RequestUpdate(double delay) { engine().RequestUpdate(this, delay
 void Component::SetUpdateOnRequest(bool on) {
   if (updateOnRequest_ == on) return;
   updateOnRequest_ = on;
-  if (gameObject_) engine().everyFrameDirty_ = true;
+  if (gameObject_ && enableNotified_ && (hooks_ & kHookUpdate)) {
+    if (on) engine().LeaveEveryFrame(this);
+    else engine().JoinEveryFrame(this);
+  }
 }
 
 // ---- Engine ----
@@ -107,7 +110,6 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
-  if (&list == &updateList_) everyFrameDirty_ = true;
   // Destroyed components stay in place (and in memory) until the end of the frame, so the
   // order holds for the binary search.
   auto pos = std::upper_bound(list.begin(), list.end(), c, UpdatesBefore);
@@ -149,7 +151,7 @@ void Engine::WakeAndEnable(Component* c) {
   if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->enableNotified_) {
     c->enableNotified_ = true;
     if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) {
-      everyFrameDirty_ = true;
+      JoinEveryFrame(c);
       // Enabled again during the update pass, after its place: it updates in this pass, as the
       // full list would have it.
       if (inFastPass_ && c->started_ && c->passMark_ != passNumber_ && passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
@@ -170,7 +172,7 @@ void Engine::WakeAndEnable(Component* c) {
 void Engine::Disable(Component* c) {
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
-  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) everyFrameDirty_ = true;
+  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) LeaveEveryFrame(c);
   Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -208,6 +210,18 @@ void Engine::RunPhase(std::vector<Component*>& list, F&& f) {
 
 bool Engine::UpdatesBefore(const Component* a, const Component* b) {
   return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+}
+
+void Engine::JoinEveryFrame(Component* c) {
+  if (everyFrameDirty_) return;
+  auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
+  if (at == everyFrame_.end() || *at != c) everyFrame_.insert(at, c);
+}
+
+void Engine::LeaveEveryFrame(Component* c) {
+  if (everyFrameDirty_) return;
+  auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
+  if (at != everyFrame_.end() && *at == c) everyFrame_.erase(at);
 }
 
 void Engine::RunFastUpdates() {
@@ -498,7 +512,7 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
-  everyFrameDirty_ = true;
+  LeaveEveryFrame(component);
   // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
   // it. The memory stays with the object until it goes, so a component may remove itself safely.
   listsHaveHoles_ = true;
@@ -548,9 +562,9 @@ void Engine::FlushDestroyed() {
       }
     }
     std::erase_if(pendingPhase_, [](const Component* c) { return !c || c->IsDestroyed(); });
+    std::erase_if(everyFrame_, [](const Component* c) { return c->IsDestroyed(); });
     destroyedInFrame_.clear();
     listsHaveHoles_ = false;
-    everyFrameDirty_ = true;
   }
   graveyard_.clear();
   retiredScenes_.clear();

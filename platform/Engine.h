@@ -246,6 +246,9 @@ class Engine {
   size_t passAt_ = 0;
   bool inFastPass_ = false;
   void RunFastUpdates();
+  // Keeps the every-frame list in order as components are switched on and off.
+  void JoinEveryFrame(Component* c);
+  void LeaveEveryFrame(Component* c);
   bool quitRequested_ = false;
   bool paused_ = false;
   bool tearingDown_ = false;
