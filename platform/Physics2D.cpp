@@ -293,12 +293,22 @@ void Physics2D::Step() {
   changed.clear();
   std::vector<uint32_t>& sideways = sideways_;  // areas in the left-edge order that moved sideways
   sideways.clear();
-  for (uint32_t k : check_) {
+  for (size_t i = 0; i < check_.size(); ++i) {
+    // The areas ahead are fetched while this one is looked at: a full check reads every area.
+    if (i + 4 < check_.size()) {
+      const Entry& ahead = entries_[check_[i + 4]];
+      __builtin_prefetch(ahead.c);
+      __builtin_prefetch(ahead.object);
+    }
+    const uint32_t k = check_[i];
     Entry& e = entries_[k];
     if (!e.c || e.changed) continue;  // gone, or listed twice
     const Collider2D* c = e.c;
     const GameObject& o = *e.object;
     int layer = o.layer() & 31;
+    // An area on a layer without contacts matters only once its layer changes (then everything
+    // about it is taken afresh).
+    if (!all && !e.eligible && e.version != UINT64_MAX && layer == e.layer) continue;
     uint64_t version = o.transform().version();
     Vec2 offset, size;
     float radius;
