@@ -100,7 +100,21 @@ double Guest::FramesToQueueArea(Vec2 dir, float step) const {
   return k * step <= hi ? k : -1;
 }
 
-void Guest::PlanWake() {
+bool Guest::PassesThroughNow() const {
+  if (wayPoints.size() < 5 || index < 0 || index > 4 || index == 1) return false;
+  Vec2 at = transform().position().xy();
+  if ((wayPoints[static_cast<size_t>(index)].xy() - at).Length() >= Stride::kArrived) return false;
+  if (index != 0 || getIce || TargetIsNull || GuestNumbering != -1) return true;
+  // From the approach point it walks to its counter, admitted by the contact of the counter's
+  // area: when it touches that area already, its wake waits for a physics step as usual.
+  Vec2 d = wayPoints[1].xy() - at;
+  float dist = d.Length();
+  float step = speed * static_cast<float>(engine().fastGrid() * engine().time().timeScale());
+  if (dist < Stride::kArrived || step <= 0) return false;
+  return FramesToQueueArea(d * (1.0f / dist), step) != 0;
+}
+
+void Guest::PlanWake(double lead) {
   if (wayPoints.size() < 5) return;
   MapManager* map = MapManager::instance;
   const double grid = engine().fastGrid() * engine().time().timeScale();
@@ -112,7 +126,7 @@ void Guest::PlanWake() {
     // At the point: the next frame takes the arrival, unless it waits there for its turn or its
     // ice-cream, which come from outside.
     bool waits = index == 1 && !TargetIsNull && !getIce && (GuestNumbering != 0 || isMading);
-    if (!waits) RequestUpdate(grid);
+    if (!waits) RequestUpdate(lead + grid);
     return;
   }
   if (!walking_) return;
@@ -137,11 +151,12 @@ void Guest::PlanWake() {
       frames = std::min(frames, touch);
     }
   }
-  RequestUpdate(frames * grid);
+  RequestUpdate(lead + frames * grid);
 }
 
 void Guest::ResetData() {
   lastTrigger_ = nullptr;
+  appliedFacing_ = -1;
   clock_ = ReachedTime();
   walking_ = false;
   Wake();
@@ -192,13 +207,17 @@ void Guest::ResetData() {
 
 void Guest::SetSRLayer(int layer, bool isForward) {
   thisLayer = layer;
-  if (SpriteRenderer* h = sr_head.Get()) {
-    h->sprite = isForward ? sp_forwardHead : sp_backHead;
-    h->color = isForward ? headFrontColor : headBackColor;
+  // A queue renumbered changes only the layers; the pictures follow the facing.
+  if (appliedFacing_ != static_cast<int>(isForward)) {
+    appliedFacing_ = static_cast<int>(isForward);
+    if (SpriteRenderer* h = sr_head.Get()) {
+      h->sprite = isForward ? sp_forwardHead : sp_backHead;
+      h->color = isForward ? headFrontColor : headBackColor;
+    }
+    if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
+    ShowRenderer(sr_cloth, isForward);
+    ShowRenderer(sr_eye, isForward);
   }
-  if (SpriteRenderer* b = sr_body.Get()) b->sprite = isForward ? sp_forwardBody : sp_backBody;
-  ShowRenderer(sr_cloth, isForward);
-  ShowRenderer(sr_eye, isForward);
   SetLayer(sr_head, layer);
   SetLayer(sr_body, isForward ? layer - 1 : layer + 1);
   SetLayer(sr_cloth, isForward ? layer - 1 : layer + 1);
@@ -261,12 +280,24 @@ void Guest::Update() {
     dt = static_cast<float>(std::max(0.0, now - clock_));
     clock_ = now;
     Step(dt);
+    // Recycled at the exit: nothing more until it is sent in again.
+    if (!IsActiveAndEnabled()) return;
+    // The frame after an arrival at a point it passes through only turns the guest to the next
+    // point (or recycles it at the exit): that update is made now, and the walk on starts from
+    // that frame.
+    double lead = 0;
+    if (PassesThroughNow()) {
+      Step(0);
+      lead = engine().fastGrid() * engine().time().timeScale();
+      clock_ = now + lead;
+      if (!IsActiveAndEnabled()) return;
+    }
     MapManager* map = MapManager::instance;
     bool free = GuestNumbering != -1 && map
                     ? transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering)
                     : CanMove;
     walking_ = !(!free && index == 1 && !getIce);
-    PlanWake();
+    PlanWake(lead);
     return;
   }
   Step(dt);

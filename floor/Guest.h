@@ -60,11 +60,16 @@ class Guest : public Component {
  private:
   void Trigger(const char* name);
   const char* lastTrigger_ = nullptr;
+  // The facing whose pictures the renderers show (-1: not known, set them).
+  int appliedFacing_ = -1;
   float SecuritySpeed(float base) const;
   // Fast forward: the frame the others have reached, this guest's own clock, whether it walks
   // until its next update, and the frame of that update.
   double ReachedTime() const;
-  void PlanWake();
+  // Whether it stands at a point whose arrival only turns it to the next one (fast forward).
+  bool PassesThroughNow() const;
+  // `lead`: seconds from now to the frame its walk starts from.
+  void PlanWake(double lead = 0);
   // One update's walk and arrival, over `dt` seconds.
   void Step(float dt);
   // Whole frames until its body first touches its counter's queue area; negative: never on

@@ -104,6 +104,8 @@ class Component {
   bool updateOnRequest_ = false;
   // Fast forward: the earliest time an update was asked for (infinite: none).
   double updateDue_ = 1e300;
+  // Fast forward: the number of the update pass the component was last put in.
+  uint64_t passMark_ = 0;
   // Which per-frame hooks the class overrides; the engine calls only those.
   uint8_t hooks_ = 0xFF;
 };

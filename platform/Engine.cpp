@@ -69,7 +69,10 @@ void Component::RequestUpdate(double delay) { engine().RequestUpdate(this, delay
 void Component::SetUpdateOnRequest(bool on) {
   if (updateOnRequest_ == on) return;
   updateOnRequest_ = on;
-  if (gameObject_) engine().everyFrameDirty_ = true;
+  if (gameObject_ && enableNotified_ && (hooks_ & kHookUpdate)) {
+    if (on) engine().LeaveEveryFrame(this);
+    else engine().JoinEveryFrame(this);
+  }
 }
 
 // ---- Engine ----
@@ -107,7 +110,6 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
-  if (&list == &updateList_) everyFrameDirty_ = true;
   // Destroyed components stay in place (and in memory) until the end of the frame, so the
   // order holds for the binary search.
   auto pos = std::upper_bound(list.begin(), list.end(), c, UpdatesBefore);
@@ -148,6 +150,16 @@ void Engine::WakeAndEnable(Component* c) {
   }
   if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->enableNotified_) {
     c->enableNotified_ = true;
+    if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) {
+      JoinEveryFrame(c);
+      // Enabled again during the update pass, after its place: it updates in this pass, as the
+      // full list would have it.
+      if (inFastPass_ && c->started_ && c->passMark_ != passNumber_ && passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
+        auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
+        c->passMark_ = passNumber_;
+        pass_.insert(pos, c);
+      }
+    }
     Guarded("OnEnable", [&] { c->OnEnable(); });
     if (!ref) return;
     if (!c->started_ && !c->startQueued_) {
@@ -160,6 +172,7 @@ void Engine::WakeAndEnable(Component* c) {
 void Engine::Disable(Component* c) {
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
+  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) LeaveEveryFrame(c);
   Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -199,41 +212,62 @@ bool Engine::UpdatesBefore(const Component* a, const Component* b) {
   return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
 }
 
+void Engine::JoinEveryFrame(Component* c) {
+  if (everyFrameDirty_) return;
+  auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
+  if (at == everyFrame_.end() || *at != c) everyFrame_.insert(at, c);
+}
+
+void Engine::LeaveEveryFrame(Component* c) {
+  if (everyFrameDirty_) return;
+  auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
+  if (at != everyFrame_.end() && *at == c) everyFrame_.erase(at);
+}
+
 void Engine::RunFastUpdates() {
-  // The components updated every frame, and those whose asked-for update is due, in the order
-  // of the update list; a sleeping one costs nothing.
+  // The enabled components updated every frame, and those whose asked-for update is due, in the
+  // order of the update list; a sleeping or disabled one costs nothing.
   const double now = time_.time_ + 1e-9;
   if (everyFrameDirty_) {
     everyFrame_.clear();
     for (Component* c : updateList_) {
-      if (c && !c->updateOnRequest_) everyFrame_.push_back(c);
+      if (c && !c->updateOnRequest_ && c->enableNotified_) everyFrame_.push_back(c);
     }
     everyFrameDirty_ = false;
   }
-  pass_.assign(everyFrame_.begin(), everyFrame_.end());
+  // Membership of this pass is a mark on the component, so a wake costs the same however many
+  // run every frame.
+  const uint64_t mark = ++passNumber_;
   std::vector<Wake> later;
-  bool woken = false;
+  woken_.clear();
   while (!wakes_.empty() && wakes_.top().at <= now) {
-    Wake w = wakes_.top();
-    wakes_.pop();
-    Component* c = w.c;
-    if (!c || w.life.expired() || c->IsDestroyed() || !c->updateOnRequest_ || c->updateDue_ > now) continue;
-    if (!(c->hooks_ & kHookUpdate)) continue;
+    const Wake& w = wakes_.top();
+    Component* c = w.life.expired() ? nullptr : w.c;
+    if (!c || c->IsDestroyed() || !c->updateOnRequest_ || c->updateDue_ > now || !(c->hooks_ & kHookUpdate)) {
+      wakes_.pop();
+      continue;
+    }
     if (!c->started_) {
       // Made in this frame's updates: its first update comes with the next frame.
       if (c->enableNotified_) later.push_back({time_.time_ + 1e-7, c, w.life});
+      wakes_.pop();
       continue;
     }
-    if (!c->enableNotified_ || std::find(pass_.begin(), pass_.end(), c) != pass_.end()) continue;
-    pass_.push_back(c);
-    woken = true;
+    wakes_.pop();
+    if (!c->enableNotified_ || c->passMark_ == mark) continue;
+    c->passMark_ = mark;
+    woken_.push_back(c);
   }
-  if (woken) {
+  pass_.clear();
+  if (woken_.empty()) {
+    pass_.assign(everyFrame_.begin(), everyFrame_.end());
+  } else {
     // The every-frame ones are in order already; the few woken ones join them in order.
-    auto mid = pass_.begin() + static_cast<std::ptrdiff_t>(everyFrame_.size());
-    std::sort(mid, pass_.end(), UpdatesBefore);
-    std::inplace_merge(pass_.begin(), mid, pass_.end(), UpdatesBefore);
+    std::sort(woken_.begin(), woken_.end(), UpdatesBefore);
+    pass_.resize(everyFrame_.size() + woken_.size());
+    std::merge(everyFrame_.begin(), everyFrame_.end(), woken_.begin(), woken_.end(), pass_.begin(), UpdatesBefore);
   }
+  for (Component* c : everyFrame_) c->passMark_ = mark;
   iterating_ = true;
   inFastPass_ = true;
   for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
@@ -259,8 +293,9 @@ void Engine::RequestUpdate(Component* c, double delay) {
     // Woken now by one that updates before it in this very pass: it updates in this pass too,
     // as it would in exact play.
     if (inFastPass_ && at <= time_.time_ + 1e-9 && c->started_ && passAt_ < pass_.size() &&
-        UpdatesBefore(pass_[passAt_], c) && std::find(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_), pass_.end(), c) == pass_.end()) {
+        UpdatesBefore(pass_[passAt_], c) && c->passMark_ != passNumber_) {
       auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
+      c->passMark_ = passNumber_;
       pass_.insert(pos, c);
       return;
     }
@@ -477,7 +512,7 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
-  everyFrameDirty_ = true;
+  LeaveEveryFrame(component);
   // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
   // it. The memory stays with the object until it goes, so a component may remove itself safely.
   listsHaveHoles_ = true;
@@ -527,9 +562,9 @@ void Engine::FlushDestroyed() {
       }
     }
     std::erase_if(pendingPhase_, [](const Component* c) { return !c || c->IsDestroyed(); });
+    std::erase_if(everyFrame_, [](const Component* c) { return c->IsDestroyed(); });
     destroyedInFrame_.clear();
     listsHaveHoles_ = false;
-    everyFrameDirty_ = true;
   }
   graveyard_.clear();
   retiredScenes_.clear();

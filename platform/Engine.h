@@ -240,11 +240,15 @@ class Engine {
   // frame's pass with those woken merged in.
   std::vector<Component*> everyFrame_;
   bool everyFrameDirty_ = true;
-  std::vector<Component*> pass_;
+  std::vector<Component*> pass_, woken_;
+  uint64_t passNumber_ = 0;
   std::vector<Component*> destroyedInFrame_;
   size_t passAt_ = 0;
   bool inFastPass_ = false;
   void RunFastUpdates();
+  // Keeps the every-frame list in order as components are switched on and off.
+  void JoinEveryFrame(Component* c);
+  void LeaveEveryFrame(Component* c);
   bool quitRequested_ = false;
   bool paused_ = false;
   bool tearingDown_ = false;

@@ -293,12 +293,22 @@ void Physics2D::Step() {
   changed.clear();
   std::vector<uint32_t>& sideways = sideways_;  // areas in the left-edge order that moved sideways
   sideways.clear();
-  for (uint32_t k : check_) {
+  for (size_t i = 0; i < check_.size(); ++i) {
+    // The areas ahead are fetched while this one is looked at: a full check reads every area.
+    if (i + 4 < check_.size()) {
+      const Entry& ahead = entries_[check_[i + 4]];
+      __builtin_prefetch(ahead.c);
+      __builtin_prefetch(ahead.object);
+    }
+    const uint32_t k = check_[i];
     Entry& e = entries_[k];
     if (!e.c || e.changed) continue;  // gone, or listed twice
     const Collider2D* c = e.c;
     const GameObject& o = *e.object;
     int layer = o.layer() & 31;
+    // An area on a layer without contacts matters only once its layer changes (then everything
+    // about it is taken afresh).
+    if (!all && !e.eligible && e.version != UINT64_MAX && layer == e.layer) continue;
     uint64_t version = o.transform().version();
     Vec2 offset, size;
     float radius;
@@ -396,8 +406,18 @@ int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, in
   if (maxSteps <= 1) return 1;
   double best = maxSteps;
   auto ownedBy = [&](const GameObject* o) { return o == &mover || o->IsChildOf(&mover); };
-  for (const Entry& m : entries_) {
-    if (!m.c || !ownedBy(m.object)) continue;
+  // The mover's own areas, found through its objects rather than by asking every area.
+  std::vector<uint32_t> own;
+  std::vector<const GameObject*> objects{&mover};
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const GameObject* o = objects[i];
+    for (size_t k = 0; k < o->childCount(); ++k) objects.push_back(o->child(k));
+    if (auto it = slotsOf_.find(&o->transform()); it != slotsOf_.end()) own.insert(own.end(), it->second.begin(), it->second.end());
+  }
+  std::sort(own.begin(), own.end());
+  for (uint32_t slot : own) {
+    const Entry& m = entries_[slot];
+    if (!m.c) continue;
     Entry moving = m;
     moving.b = m.c->Bounds();
     moving.layer = m.object->layer() & 31;
@@ -409,9 +429,10 @@ int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, in
     float sx0 = moving.b.x + std::min(0.0f, travel.x), sx1 = moving.b.x + moving.b.width + std::max(0.0f, travel.x);
     float sy0 = moving.b.y + std::min(0.0f, travel.y), sy1 = moving.b.y + moving.b.height + std::max(0.0f, travel.y);
     for (const Entry& other : entries_) {
-      if (!other.c || !MayTouch(moving, other) || ownedBy(other.object)) continue;
+      if (!other.c || !MayTouch(moving, other)) continue;
       const Rect& ob = other.b;  // where the last step saw it
       if (ob.x > sx1 || ob.x + ob.width < sx0 || ob.y > sy1 || ob.y + ob.height < sy0) continue;
+      if (ownedBy(other.object)) continue;
       // The steps s at which the moved bounds overlap, axis by axis.
       double lo = -1e30, hi = 1e30;
       auto axis = [&](float at, float size, float them, float theirSize, float d) {

@@ -25,6 +25,7 @@ void CountUpText::ShowNumber(Text* label, float value, Format format) {
 void CountUpText::Punch() {
   if (punchAt_ < 0) baseScale_ = transform().localScale().x;
   punchAt_ = engine().time().unscaledTime();
+  SetUpdateOnRequest(false);
 }
 
 void CountUpText::SetText(const std::string& text) {
@@ -63,6 +64,7 @@ void CountUpText::SetNumber(float value, Format format) {
   to_ = value;
   countAt_ = engine().time().unscaledTime();
   counting_ = true;
+  SetUpdateOnRequest(false);
   Punch();
 }
 
@@ -78,7 +80,11 @@ void CountUpText::Finish() {
 }
 
 void CountUpText::Update() {
-  if (!counting_ && punchAt_ < 0) return;
+  if (!counting_ && punchAt_ < 0) {
+    // Idle labels sleep in fast runs until a count or a punch starts.
+    SetUpdateOnRequest(true);
+    return;
+  }
   double now = engine().time().unscaledTime();
   if (counting_) {
     double k = (now - countAt_) / countSeconds;

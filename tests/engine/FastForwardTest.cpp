@@ -124,6 +124,67 @@ TEST(FastForwardTest, ComponentsUpdatedOnRequestUpdateOnlyWhenAskedAndInUpdateOr
   EXPECT_NEAR(at("before")[0], at("timed")[0] + 1.0 / 60, 1e-9) << "woken after its turn: the next frame";
 }
 
+// Switches a component off and on again at given moments, from its own update.
+struct Switcher : Component {
+  Component* target = nullptr;
+  double offAt = 0, onAt = 0;
+  double switchedOff = -1, switchedOn = -1;
+  void Update() override {
+    double now = engine().time().time();
+    if (now >= offAt && switchedOff < 0) {
+      target->SetEnabled(false);
+      switchedOff = now;
+    }
+    if (now >= onAt && switchedOn < 0) {
+      target->SetEnabled(true);
+      switchedOn = now;
+    }
+  }
+};
+
+TEST(FastForwardTest, AComponentSwitchedOffAndOnUpdatesAsInExactPlay) {
+  struct Case {
+    const char* what;
+    bool fast;
+    bool switcherFirst;  // the switcher updates before its target
+  };
+  const Case cases[] = {
+      {"exact, switched on before its turn", false, true},
+      {"exact, switched on after its turn", false, false},
+      {"fast, switched on before its turn", true, true},
+      {"fast, switched on after its turn", true, false},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    if (c.fast) e.SetFastForward(true);
+    std::vector<std::pair<std::string, double>> log;
+    // Components update in the order they were added.
+    Switcher* switcher = nullptr;
+    Updater* target = nullptr;
+    if (c.switcherFirst) switcher = e.CreateObject("switcher")->AddComponent<Switcher>();
+    target = e.CreateObject("target")->AddComponent<Updater>();
+    if (!c.switcherFirst) switcher = e.CreateObject("switcher")->AddComponent<Switcher>();
+    target->name = "target";
+    target->log = &log;
+    switcher->target = target;
+    switcher->offAt = 0.3;
+    switcher->onAt = 0.8;
+    e.Advance(1.5);
+    ASSERT_GE(switcher->switchedOn, 0.8) << c.what;
+    double firstAfter = -1;
+    for (auto& [name, t] : log) {
+      EXPECT_FALSE(t > switcher->switchedOff + 1e-9 && t < switcher->switchedOn - 1e-9) << c.what << ": updated while off, at " << t;
+      if (firstAfter < 0 && t >= switcher->switchedOn - 1e-9) firstAfter = t;
+    }
+    ASSERT_GE(firstAfter, 0) << c.what << ": never updated after switched on";
+    if (c.switcherFirst) {
+      EXPECT_NEAR(firstAfter, switcher->switchedOn, 1e-9) << c.what << ": switched on earlier in the pass";
+    } else {
+      EXPECT_GT(firstAfter, switcher->switchedOn + 1e-9) << c.what << ": its turn had passed";
+    }
+  }
+}
+
 // A clip that hands over to a loop, with events at its middle and end and at the loop's end.
 constexpr const char* kClips = R"({
   "default": "Once",

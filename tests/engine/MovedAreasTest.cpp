@@ -90,6 +90,24 @@ TEST_F(MovedAreasTest, FastForwardSeesShapeChangesWithinItsCheckInterval) {
   EXPECT_EQ(log->events, (std::vector<std::string>{"enter:body"}));
 }
 
+TEST(MovedAreasLayerTest, AnAreaChangedWhileOnALayerWithoutContactsIsSeenOnceItsLayerMakesThem) {
+  constexpr int kQuiet = 5;
+  for (bool fast : {false, true}) {
+    Floor f;
+    if (fast) f.engine.SetFastForward(true);
+    f.engine.physics().SetLayerContacts(kQuiet, false);
+    f.body->gameObject().SetLayer(kQuiet);
+    f.Steps();
+    // Grown over the queue while nothing on its layer makes contacts: no contact yet.
+    f.body->size = {30, 1};
+    f.Steps(16);
+    EXPECT_TRUE(f.log->events.empty()) << (fast ? "fast" : "exact");
+    f.body->gameObject().SetLayer(0);
+    f.Steps(16);
+    EXPECT_EQ(f.log->events, (std::vector<std::string>{"enter:body"})) << (fast ? "fast" : "exact");
+  }
+}
+
 TEST_F(MovedAreasTest, AStandingAreaKeepsItsContactWhileOthersMove) {
   walker->transform().SetLocalPosition({0.5f, 0, 0});
   BoxCollider2D* other = Area("other", nullptr, {10, 5, 0}, {1, 1}, false);
