@@ -271,6 +271,8 @@ void Tutorial::LateUpdate() {
     NoticeBox* n = notice.Get();
     if (!n || !n->shown()) c->sortingOrder = order_;
   }
+  // The pointer only shows where it is: a fast run that draws nothing leaves it be.
+  if (engine().fastForward() && !engine().sampleVisuals()) return;
   RectTransform* a = anchor.Get();
   auto point = targetScreenPoint();
   if (!a || !point) return;
