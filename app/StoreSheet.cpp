@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "screens/RotateImage.h"
+#include "screens/ShopPanel.h"
 #include "screens/UiLayout.h"
 #include "screens/UiParts.h"
 
@@ -23,14 +24,6 @@ void SetShown(Ref<GameObject>& o, bool shown) {
 
 void SetText(Ref<Text>& t, const std::string& text) {
   if (Text* l = t.Get()) l->text = text;
-}
-
-std::string Price(double price) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", price);
-  std::string text = XLocalization::Get("货币{0}");
-  size_t at = text.find("{0}");
-  return at == std::string::npos ? buf : text.replace(at, 3, buf);
 }
 
 }  // namespace
@@ -103,7 +96,7 @@ void StoreSheet::Show(SandboxStore::Phase phase, const ItemUnit& item) {
   }
   SetText(name, XLocalization::Get(item.displayName));
   SetText(description, XLocalization::Get(item.description));
-  SetText(price, Price(item.price));
+  SetText(price, ShopPanel::Price(item.price));
   bool asking = phase == SandboxStore::Phase::Asking;
   SetShown(confirm, asking);
   SetShown(cancel, asking);

@@ -52,18 +52,13 @@ bool Ready(Engine& e, int entry) {
   }
 }
 
-}  // namespace
-
 // The close control of a notice left on screen (a step's closing words): read, then closed, as
 // it covers part of the floor.
-static std::optional<TutorialFollower::Tap> CloseNotice() {
+std::optional<TutorialFollower::Tap> CloseNotice() {
   NoticeBox* n = NoticeBox::instance;
   if (!n || !n->shown()) return std::nullopt;
   GameObject* box = n->promat.Get();
   GameObject* close = box ? box->Find("close") : nullptr;
-  if (!close) {
-    for (size_t i = 0; box && !close && i < box->childCount(); ++i) close = box->child(i)->Find("close");
-  }
   auto* rect = close ? close->GetComponent<RectTransform>() : nullptr;
   auto* button = close ? close->GetComponent<Button>() : nullptr;
   if (!rect || !button || !close->activeInHierarchy()) return std::nullopt;
@@ -73,10 +68,11 @@ static std::optional<TutorialFollower::Tap> CloseNotice() {
   return TutorialFollower::Tap{point, "close the notice"};
 }
 
+}  // namespace
+
 std::optional<TutorialFollower::Tap> TutorialFollower::Next(Engine& e) {
   Tutorial* t = Tutorial::tutorial;
-  if (t && !t->shown()) return CloseNotice();
-  if (!t) return std::nullopt;
+  if (!t || !t->shown()) return CloseNotice();
   GameObject* target = t->target();
   if (!target || !target->activeInHierarchy() || !Ready(e, t->shownEntry())) return std::nullopt;
   auto point = t->targetScreenPoint();

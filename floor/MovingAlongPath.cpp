@@ -38,9 +38,6 @@ void MovingAlongPath::BuildPath() {
   }
 }
 
-// Fast headless runs that draw nothing skip the frames of a decorative journey.
-bool MovingAlongPath::Drawn() const { return !engine().fastForward() || engine().sampleVisuals(); }
-
 bool MovingAlongPath::moving() const { return IsRoutineRunning(kRoutine); }
 
 void MovingAlongPath::StartMove() {
@@ -97,7 +94,7 @@ Routine MovingAlongPath::Path() {
       if (turn) {
         if (BeginTurn(turn->first, turn->second)) {
           tAngle_ = 0;
-          if (!Drawn()) {
+          if (!engine().visualsShown()) {
             // Nobody sees the turn: it is made when it would end.
             co_await WaitSeconds(rotationTime);
             tAngle_ = 1;
@@ -119,7 +116,7 @@ Routine MovingAlongPath::Path() {
         Place(p2);
         co_await NextFrame();
       } else {
-        if (!Drawn() && tPos_ < 1) {
+        if (!engine().visualsShown() && tPos_ < 1) {
           // Nobody sees the way between: the object is at the corner when it would get there.
           co_await WaitSeconds((1 - tPos_) * length / speed);
           tPos_ = 1;

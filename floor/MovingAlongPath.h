@@ -51,7 +51,6 @@ class MovingAlongPath : public Component {
   // The turn at a corner between the directions `in` and `out`; true when it takes frames.
   bool BeginTurn(Vec3 in, Vec3 out);
   bool SpeedStops();
-  bool Drawn() const;
   Routine Path();
 
   std::vector<Vec3> myPoints_;

@@ -39,11 +39,11 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
 
 void Animator::Awake() {
   // Nobody sees the poses: only events (and ends) need frames.
-  SetUpdateOnRequest(engine().fastForward() && !engine().sampleVisuals());
+  SetUpdateOnRequest(!engine().visualsShown());
   Load();
 }
 
-bool Animator::Sampling() const { return !engine().fastForward() || engine().sampleVisuals(); }
+bool Animator::Sampling() const { return engine().visualsShown(); }
 
 namespace {
 // The clock an animator runs on: the frame's scaled time, or unscaled time; and its grid frame.

@@ -65,6 +65,8 @@ class Engine {
   // Whether purely visual work (animation poses) is done; off when no frame is ever drawn.
   void SetSampleVisuals(bool on) { sampleVisuals_ = on; }
   bool sampleVisuals() const { return sampleVisuals_; }
+  // Whether purely visual work is seen: always in exact play; in fast forward only when frames are drawn.
+  bool visualsShown() const { return !fastForward_ || sampleVisuals_; }
 
   Time& time() { return time_; }
   const Time& time() const { return time_; }

@@ -4,11 +4,20 @@
 
 #include "platform/Easing.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
 #include "platform/ui/Text.h"
 
 namespace pelvora {
 
 Text* CountUpText::Label() const { return GetComponent<Text>(); }
+
+void CountUpText::AddTo(GameObject* root, std::initializer_list<const char*> paths) {
+  for (const char* path : paths) {
+    if (GameObject* o = root->Find(path); o && o->GetComponent<Text>() && !o->GetComponent<CountUpText>()) {
+      o->AddComponent<CountUpText>();
+    }
+  }
+}
 
 void CountUpText::Show(Text* label, const std::string& text) {
   if (!label) return;

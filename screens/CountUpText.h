@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/Component.h"
@@ -25,6 +26,8 @@ class CountUpText : public Component {
   void SetText(const std::string& text);
   // Sets the label of `label`'s object: through its CountUpText when it has one, else directly.
   static void Show(Text* label, const std::string& text);
+  // Makes the labels at `paths` under `root` count up and punch (those that are texts).
+  static void AddTo(GameObject* root, std::initializer_list<const char*> paths);
   static void ShowNumber(Text* label, float value, Format format);
 
   float target() const { return to_; }

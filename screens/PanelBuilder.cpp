@@ -38,22 +38,6 @@ bool Fail(std::string& error, const std::string& message) {
   return false;
 }
 
-// A panel: built from its layout node, hidden, renamed to the name the controller knows it by.
-GameObject* Panel(Engine& engine, GameObject* canvas, const UiLayout& layout, const char* node, const char* name,
-                  std::string& error) {
-  GameObject* panel = layout.Build(engine, canvas, node, error);
-  if (!panel) return nullptr;
-  panel->SetName(name);
-  panel->SetActive(false);
-  return panel;
-}
-
-void CountUp(GameObject* root, std::initializer_list<const char*> paths) {
-  for (const char* path : paths) {
-    if (GameObject* o = root->Find(path); o && !o->GetComponent<CountUpText>()) o->AddComponent<CountUpText>();
-  }
-}
-
 // A slider over the layout's bar: the knob rides a zero-width handle inside the bar's area.
 bool MakeSlider(UiParts& parts, const std::string& bar) {
   GameObject* o = parts.Object(bar);
@@ -79,7 +63,7 @@ bool MakeSwitch(UiParts& parts, const std::string& path) {
 bool PanelBuilder::BuildCommodityUpgrade(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kCommodity, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "panel", "panel_CommodityUpgrade", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "panel", "panel_CommodityUpgrade", error);
   if (!panel) return Fail(error, error);
   auto* kind = panel->AddComponent<UpgradeCommodity>();
   UiParts parts(panel, layout->fileName());
@@ -89,7 +73,7 @@ bool PanelBuilder::BuildCommodityUpgrade(Engine& engine, GameObject* canvas, Gam
   if (kind->canAccelerate.empty() || kind->cantAccelerate.empty()) {
     return Fail(error, layout->fileName() + ": pictures needs canAccelerate and cantAccelerate");
   }
-  CountUp(panel, {"window/rows/profit/now", "window/rows/profit/next", "window/start/price"});
+  CountUpText::AddTo(panel, {"window/rows/profit/now", "window/rows/profit/next", "window/start/price"});
   gm.panel_CommodityUpgrade = panel;
   return true;
 }
@@ -97,7 +81,7 @@ bool PanelBuilder::BuildCommodityUpgrade(Engine& engine, GameObject* canvas, Gam
 bool PanelBuilder::BuildShop(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kShop, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "panel", "panel_Shop", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "panel", "panel_Shop", error);
   if (!panel) return Fail(error, error);
   auto* shop = panel->AddComponent<ShopPanel>();
   auto item1 = layout->Number("item1Gold");
@@ -124,7 +108,7 @@ bool PanelBuilder::BuildShop(Engine& engine, GameObject* canvas, GameManager& gm
   shop->purchaseTimeoutSeconds = *timeout;
   UiParts parts(panel, layout->fileName());
   if (!shop->Bind(parts)) return Fail(error, parts.error());
-  CountUp(panel, {"window/item3/reward", "window/item4/reward"});
+  CountUpText::AddTo(panel, {"window/item3/reward", "window/item4/reward"});
   gm.panel_Shop = panel;
   return true;
 }
@@ -132,7 +116,7 @@ bool PanelBuilder::BuildShop(Engine& engine, GameObject* canvas, GameManager& gm
 bool PanelBuilder::BuildSettings(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kSettings, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "settings", "panel_Setting", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "settings", "panel_Setting", error);
   if (!panel) return Fail(error, error);
   UiParts parts(panel, layout->fileName());
   MakeSlider(parts, "window/music/bar");
@@ -148,7 +132,7 @@ bool PanelBuilder::BuildSettings(Engine& engine, GameObject* canvas, GameManager
 bool PanelBuilder::BuildUserProtocol(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kSettings, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "agreement", "panel_UserProtocol", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "agreement", "panel_UserProtocol", error);
   if (!panel) return Fail(error, error);
   auto* agreement = panel->AddComponent<UserProtocol>();
   UiParts parts(panel, layout->fileName());

@@ -33,35 +33,16 @@ constexpr const char* kUpgrade = "UpgradePanels";
 constexpr const char* kAchievements = "Achievements";
 constexpr const char* kRewards = "Rewards";
 
-// Numbers that change on screen count up; texts that change punch.
-void Animate(GameObject* root, std::initializer_list<const char*> paths) {
-  for (const char* path : paths) {
-    if (GameObject* o = root->Find(path); o && o->GetComponent<Text>() && !o->GetComponent<CountUpText>()) {
-      o->AddComponent<CountUpText>();
-    }
-  }
-}
-
 bool Fail(std::string& error, const std::string& message) {
   error = message;
   Log::Error(message);
   return false;
 }
 
-// A panel: built from its layout node, hidden, renamed to the name the controller knows it by.
-GameObject* Panel(Engine& engine, GameObject* canvas, const UiLayout& layout, const char* node, const char* name,
-                  std::string& error) {
-  GameObject* panel = layout.Build(engine, canvas, node, error);
-  if (!panel) return nullptr;
-  panel->SetName(name);
-  panel->SetActive(false);
-  return panel;
-}
-
 template <class T>
 T* BuildUpgrade(Engine& engine, GameObject* canvas, const UiLayout& layout, const char* body, const char* name,
                 std::string& error) {
-  GameObject* panel = Panel(engine, canvas, layout, "panel", name, error);
+  GameObject* panel = layout.BuildPanel(engine, canvas, "panel", name, error);
   if (!panel) return nullptr;
   GameObject* slot = panel->Find("window/body");
   if (!slot) {
@@ -88,7 +69,7 @@ T* BuildUpgrade(Engine& engine, GameObject* canvas, const UiLayout& layout, cons
       p->upgradeItem.push_back(item);
     }
   }
-  Animate(panel, {"window/level/text", "window/amount", "window/buy/price"});
+  CountUpText::AddTo(panel, {"window/level/text", "window/amount", "window/buy/price"});
   for (UpgradeItem& item : p->upgradeItem) {
     if (Text* t = item.Num.Get(); t && !t->GetComponent<CountUpText>()) t->gameObject().AddComponent<CountUpText>();
     if (Text* t = item.NextLevelInfo.Get(); t && !t->GetComponent<CountUpText>()) t->gameObject().AddComponent<CountUpText>();
@@ -163,7 +144,7 @@ void ScreenBuilder::RegisterTemplates(Engine& engine) {
     if (auto step = layout->Number("starStep")) item->starStep = *step;
     UiParts parts(&root, layout->fileName());
     if (!item->Bind(parts)) Log::Error(parts.error());
-    Animate(&root, {"progress/text", "claim/reward"});
+    CountUpText::AddTo(&root, {"progress/text", "claim/reward"});
   });
   engine.RegisterTemplate(kAchievementStar, [](GameObject& root) {
     std::string error;
@@ -187,7 +168,7 @@ bool ScreenBuilder::BuildHud(Engine& engine, GameObject* canvas, std::string& er
   auto* hud = canvas->AddComponent<UIManager>();
   UiParts parts(canvas, layout->fileName());
   if (!hud->Bind(parts, *layout, error)) return Fail(error, error);
-  Animate(canvas, {"hud/money/amount", "hud/money/income", "hud/gold/amount", "hud/level/text"});
+  CountUpText::AddTo(canvas, {"hud/money/amount", "hud/money/income", "hud/gold/amount", "hud/level/text"});
   return true;
 }
 
@@ -212,7 +193,7 @@ bool ScreenBuilder::BuildUpgradePanels(Engine& engine, GameObject* canvas, GameM
   counter->evolutionObj = parts.Object(body + "evolution");
   counter->txt_evolutionLevel = parts.Get<Text>(body + "evolution/text", "a text");
   if (auto* b = parts.Get<Button>(body + "kind", "a button")) b->AddListener([counter] { counter->ClickKind(); });
-  Animate(&counter->gameObject(), {"window/body/counter/profit/now", "window/body/counter/profit/next"});
+  CountUpText::AddTo(&counter->gameObject(), {"window/body/counter/profit/now", "window/body/counter/profit/next"});
   if (!parts.ok()) return Fail(error, parts.error());
   return true;
 }
@@ -220,7 +201,7 @@ bool ScreenBuilder::BuildUpgradePanels(Engine& engine, GameObject* canvas, GameM
 bool ScreenBuilder::BuildAchievements(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kAchievements, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "panel", "panel_Achievenment", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "panel", "panel_Achievenment", error);
   if (!panel) return Fail(error, error);
   auto* list = panel->AddComponent<AchievementUI>();
   list->template_Item = kAchievementRow;
@@ -238,12 +219,12 @@ bool ScreenBuilder::BuildAchievements(Engine& engine, GameObject* canvas, GameMa
 bool ScreenBuilder::BuildOfflineReward(Engine& engine, GameObject* canvas, GameManager& gm, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kRewards, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "offline", "panel_OfflineReward", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "offline", "panel_OfflineReward", error);
   if (!panel) return Fail(error, error);
   auto* offline = panel->AddComponent<OfflineRewardPanel>();
   UiParts parts(panel, layout->fileName());
   if (!offline->Bind(parts)) return Fail(error, parts.error());
-  Animate(panel, {"window/amount"});
+  CountUpText::AddTo(panel, {"window/amount"});
   gm.panel_OfflineReward = panel;
   return true;
 }
@@ -251,7 +232,7 @@ bool ScreenBuilder::BuildOfflineReward(Engine& engine, GameObject* canvas, GameM
 bool ScreenBuilder::BuildRewardPanel(Engine& engine, GameObject* canvas, std::string& error) {
   const UiLayout* layout = UiLayout::Get(kRewards, error);
   if (!layout) return Fail(error, error);
-  GameObject* panel = Panel(engine, canvas, *layout, "reward", "RewardPanel", error);
+  GameObject* panel = layout->BuildPanel(engine, canvas, "reward", "RewardPanel", error);
   if (!panel) return Fail(error, error);
   auto* reward = panel->AddComponent<RewardPanel>();
   UiParts parts(panel, layout->fileName());

@@ -55,15 +55,15 @@ std::string Times(float amount) {
   return s;
 }
 
-std::string Price(double price) {
+}  // namespace
+
+std::string ShopPanel::Price(double price) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", price);
   std::string text = XLocalization::Get("货币{0}");
   size_t at = text.find("{0}");
   return at == std::string::npos ? buf : text.replace(at, 3, buf);
 }
-
-}  // namespace
 
 bool ShopPanel::Bind(UiParts& parts) {
   item1Bar = parts.Object("window/item1/bar/fill");

@@ -23,6 +23,9 @@ class UiParts;
 // answer that comes after it still pays, once.
 class ShopPanel : public PanelLoader {
  public:
+  // A store price as the player reads it ("¥6.00" in the localisation's currency form).
+  static std::string Price(double price);
+
   // Scene configuration.
   Ref<GameObject> item1Bar, item1CanGet, item1Video;
   std::vector<Ref<GameObject>> item2Bar;

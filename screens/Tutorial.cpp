@@ -272,7 +272,7 @@ void Tutorial::LateUpdate() {
     if (!n || !n->shown()) c->sortingOrder = order_;
   }
   // The pointer only shows where it is: a fast run that draws nothing leaves it be.
-  if (engine().fastForward() && !engine().sampleVisuals()) return;
+  if (!engine().visualsShown()) return;
   RectTransform* a = anchor.Get();
   auto point = targetScreenPoint();
   if (!a || !point) return;

@@ -289,6 +289,15 @@ std::string UiLayout::Picture(std::string_view name) const {
   return it == pictures_.end() ? std::string() : it->second;
 }
 
+GameObject* UiLayout::BuildPanel(Engine& engine, GameObject* canvas, std::string_view node, std::string_view name,
+                                 std::string& error) const {
+  GameObject* panel = Build(engine, canvas, node, error);
+  if (!panel) return nullptr;
+  panel->SetName(std::string(name));
+  panel->SetActive(false);
+  return panel;
+}
+
 GameObject* UiLayout::Build(Engine& engine, GameObject* parent, std::string_view node, std::string& error) const {
   const UiNode* n = Node(node);
   if (!n) {

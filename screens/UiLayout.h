@@ -86,6 +86,9 @@ class UiLayout {
   // Builds the element tree `node` under `parent` (inactive while it is built, then as the
   // layout says); nothing, with `error` set, when the file has no such tree.
   GameObject* Build(Engine& engine, GameObject* parent, std::string_view node, std::string& error) const;
+  // A panel: `node` built under `canvas`, hidden, renamed to the name the controller knows it by.
+  GameObject* BuildPanel(Engine& engine, GameObject* canvas, std::string_view node, std::string_view name,
+                         std::string& error) const;
   static GameObject* Build(Engine& engine, GameObject* parent, const UiNode& node);
   // Gives an object made elsewhere (an object template) the element `node` describes, children
   // included; its name and active flag stay as they are.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ads/AdsFixture.h"
+#include "support/LookFrames.h"
 #include "platform/SystemInfo.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlBackend.h"
@@ -19,72 +20,11 @@
 namespace pelvora {
 namespace {
 
-struct Shape {
-  int width, height;
-  const char* lang;
-};
-
-std::string Name(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + s.lang; }
-
-// Where the frames go: PELVORA_LOOK_DIR, else a folder in the temporary directory.
-std::filesystem::path OutDir() {
-  if (const char* dir = std::getenv("PELVORA_LOOK_DIR"); dir && *dir) return dir;
-  return std::filesystem::temp_directory_path() / "pelvora-looks";
-}
-
-std::string PathOf(const GameObject& o) {
-  std::string p = o.name();
-  for (const GameObject* q = o.parent(); q; q = q->parent()) p = q->name() + "/" + p;
-  return p;
-}
-
-// The labels of the ads layer wider or taller than their boxes, measured with the window's font.
-class Measure {
- public:
-  Measure() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    text_ = std::make_unique<TextRenderer>(renderer_, FontLocator::Find(""));
-  }
-  ~Measure() {
-    text_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
-  }
-  bool ready() const { return text_ && text_->hasFont(); }
-
-  std::vector<std::string> Overflows(const Engine& engine) {
-    std::vector<std::string> faults;
-    for (const DrawItem& item : DrawList::Build(engine).items) {
-      if (item.kind != DrawItem::Kind::Text || !item.text || item.text->text.empty() || !item.source) continue;
-      std::string path = PathOf(*item.source);
-      if (path.rfind("AdOverlay/", 0) != 0) continue;
-      const Text& t = *item.text;
-      Vec2 axis = item.toScreen.AxisScale();
-      LabelStyle style;
-      style.pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
-      style.bold = t.bold;
-      style.lineSpacing = t.lineSpacing;
-      if (t.wrap && item.rect.width > 0)
-        style.wrapWidth = std::max(1, static_cast<int>(std::floor(item.rect.width * axis.x)));
-      TextBlock block = text_->Layout(t.text, style);
-      float outline =
-          t.outline.a > 0 ? 2 * std::max(1.0f, std::round(t.outlineWidth * static_cast<float>(style.pixels))) : 0;
-      float w = block.size.x + outline, h = block.size.y + outline;
-      float boxW = item.rect.width * axis.x, boxH = item.rect.height * axis.y;
-      if (w > boxW + 2 || h > boxH * 1.25f + 2) {
-        faults.push_back(path + " \"" + t.text + "\": " + std::to_string(int(w)) + "x" + std::to_string(int(h)) +
-                         " px in a box of " + std::to_string(int(boxW)) + "x" + std::to_string(int(boxH)));
-      }
-    }
-    return faults;
-  }
-
- private:
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<TextRenderer> text_;
-};
+using testing::LabelMeasure;
+using testing::Name;
+using testing::OffscreenWindow;
+using testing::OutDir;
+using testing::Shape;
 
 class AdsLookTest : public testing::AdsFixture, public ::testing::WithParamInterface<Shape> {
  protected:
@@ -92,14 +32,9 @@ class AdsLookTest : public testing::AdsFixture, public ::testing::WithParamInter
     const Shape& s = GetParam();
     SystemInfo::SetLanguageOverride(s.lang);
     XLocalization::Reset();
-    WindowOptions w;
-    w.width = s.width;
-    w.height = s.height;
-    w.offscreen = true;
-    w.audio = false;
-    backend_ = SdlBackend::Create(w);
+    backend_ = OffscreenWindow(s);
     ASSERT_TRUE(backend_) << "no offscreen renderer";
-    measure_ = std::make_unique<Measure>();
+    measure_ = std::make_unique<LabelMeasure>();
     NewEngine();
     engine->SetScreenSize(s.width, s.height);
     StartWithAds();
@@ -117,7 +52,7 @@ class AdsLookTest : public testing::AdsFixture, public ::testing::WithParamInter
     std::filesystem::path file = OutDir() / ("ads_" + Name(GetParam()) + "_" + what + ".png");
     EXPECT_TRUE(backend_->SavePng(*engine, file.string())) << file;
     if (measure_ && measure_->ready()) {
-      for (const std::string& fault : measure_->Overflows(*engine)) ADD_FAILURE() << what << ": " << fault;
+      for (const std::string& fault : measure_->Overflows(*engine, [](const DrawItem&, const std::string& path) { return path.rfind("AdOverlay/", 0) == 0; })) ADD_FAILURE() << what << ": " << fault;
     }
     GameObject* o = Ad(part);
     ASSERT_TRUE(o && o->activeInHierarchy()) << what << ": " << part << " is not shown";
@@ -129,7 +64,7 @@ class AdsLookTest : public testing::AdsFixture, public ::testing::WithParamInter
   }
 
   std::unique_ptr<SdlBackend> backend_;
-  std::unique_ptr<Measure> measure_;
+  std::unique_ptr<LabelMeasure> measure_;
 };
 
 TEST_P(AdsLookTest, TheBannerAndTheCardsFitAndAreWrittenOut) {

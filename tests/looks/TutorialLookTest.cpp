@@ -15,22 +15,16 @@
 #include "platform/ui/RectTransform.h"
 #include "screens/Tutorial.h"
 #include "support/GameFixture.h"
+#include "support/LookFrames.h"
 #include "support/TutorialWalker.h"
 
 namespace pelvora {
 namespace {
 
-struct Shape {
-  int width, height;
-  const char* lang;
-};
-
-std::string Name(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + s.lang; }
-
-std::filesystem::path OutDir() {
-  if (const char* dir = std::getenv("PELVORA_LOOK_DIR"); dir && *dir) return dir;
-  return std::filesystem::temp_directory_path() / "pelvora-looks";
-}
+using testing::Name;
+using testing::OffscreenWindow;
+using testing::OutDir;
+using testing::Shape;
 
 class TutorialLookTest : public testing::GameFixture, public ::testing::WithParamInterface<Shape> {
  protected:
@@ -38,12 +32,7 @@ class TutorialLookTest : public testing::GameFixture, public ::testing::WithPara
     const Shape& s = GetParam();
     SystemInfo::SetLanguageOverride(s.lang);
     XLocalization::Reset();
-    WindowOptions w;
-    w.width = s.width;
-    w.height = s.height;
-    w.offscreen = true;
-    w.audio = false;
-    backend_ = SdlBackend::Create(w);
+    backend_ = OffscreenWindow(s);
     ASSERT_TRUE(backend_) << "no offscreen renderer";
     GameScenes::withTutorial = true;
     NewEngine();
