@@ -13,14 +13,7 @@
 namespace pelvora {
 namespace {
 
-WebLimits Limits() {
-  auto s = SDKData::Settings();
-  WebLimits l;
-  l.connectTimeoutSeconds = s->http.connectTimeoutSeconds;
-  l.totalTimeoutSeconds = s->http.totalTimeoutSeconds;
-  l.maxBytes = s->http.maxReplyBytes;
-  return l;
-}
+WebLimits Limits() { return SDKData::Settings()->http.ForDownloads(); }
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string out;
