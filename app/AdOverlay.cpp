@@ -233,13 +233,15 @@ std::optional<Vec2> AdOverlay::closePoint() const {
 }
 
 void AdOverlay::LateUpdate() {
+  double now = engine().time().unscaledTime();
+  DriveBanner(now);
+  // The rest is what the player sees: a fast run that draws nothing leaves it be.
+  if (!engine().visualsShown()) return;
   if (Canvas* c = canvas_.Get()) {
     // The interface's own tablet reference, so the ads keep their size next to the panels.
     bool tablet = ScreenShape::DeviceType(engine().screenWidth(), engine().screenHeight()) == IPhoneDeviceType::IPad;
     c->referenceResolution = tablet ? tabletReference_ : phoneReference_;
   }
-  double now = engine().time().unscaledTime();
-  DriveBanner(now);
   SyncBanner(now);
   SyncCard();
 }

@@ -661,12 +661,11 @@ std::vector<std::string> FloorBuilder::Controllers() { return {kControllers.begi
 
 void FloorBuilder::RegisterTemplates(Engine& engine) {
   std::string error;
-  auto loaded = SceneLayout::Load(error);
-  if (!loaded) {
+  auto layout = SceneLayout::Shared(error);
+  if (!layout) {
     Log::Error(error);
     return;
   }
-  auto layout = std::make_shared<const SceneLayout>(std::move(*loaded));
   // Each template builds with the layout it was registered with.
   auto with = [layout](void (*build)(Parts&, GameObject&)) {
     return [layout, build](GameObject& root) {
@@ -696,7 +695,7 @@ void FloorBuilder::RegisterTemplates(Engine& engine) {
 }
 
 bool FloorBuilder::Build(Engine& e, std::string& error) {
-  auto layout = SceneLayout::Load(error);
+  auto layout = SceneLayout::Shared(error);
   if (!layout) return false;
   Parts p(e, *layout);
   // Tap targets answer ray casts only.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -168,10 +169,8 @@ bool TutorialFiles(std::string& error) {
     }
   }
   const std::string layoutFile = "resources/ui/Tutorial.json";
-  auto text = Resources::LoadText("ui/Tutorial");
-  if (!text) return Fail(error, layoutFile + ": missing file");
   std::string problem;
-  auto layout = UiLayout::Parse(*text, layoutFile, problem);
+  const UiLayout* layout = UiLayout::Reload("Tutorial", problem);
   if (!layout) return Fail(error, problem);
   const std::pair<const char*, std::vector<std::string>> parts[] = {
       {"guide", {"desGround", "desGround/des", "anchor", "anchor/ClickParent", "anchor/ClickParent/Click"}},
@@ -255,16 +254,24 @@ bool ServicesFiles(std::string& error) {
 
 bool GameDataCheck::Run(std::string& error) {
   error.clear();
+  // The screens' layouts are the larger half of the work and depend on nothing else checked
+  // here: they are read on a second thread meanwhile. The first fault is still the one the
+  // order below names.
+  std::string screensError;
+  (void)Resources::Root();  // found once, before two threads read it
+  auto screens = std::async(std::launch::async, [&screensError] {
+    return ScreenBuilder::CheckLayouts(screensError) && AdOverlay::CheckLayout(screensError);
+  });
   std::string layoutError;
-  std::optional<SceneLayout> layout = SceneLayout::Load(layoutError);
+  std::shared_ptr<const SceneLayout> layout = SceneLayout::Shared(layoutError);
   // In the order the start reads them; the layout's fault comes after the tables' own.
-  if (!Tables(layout ? &*layout : nullptr, error) || !Localization(error) || !DesignerLists(error) ||
-      !TutorialFiles(error) || !Animations(error)) {
-    return false;
-  }
-  if (!layout) return Fail(error, layoutError);
-  return SoundRecipes(error) && ServicesFiles(error) && ScreenBuilder::CheckLayouts(error) &&
-         AdOverlay::CheckLayout(error) && UserProtocol::CheckAgreements(error);
+  bool ok = Tables(layout.get(), error) && Localization(error) && DesignerLists(error) && TutorialFiles(error) &&
+            Animations(error);
+  if (ok && !layout) ok = Fail(error, layoutError);
+  ok = ok && SoundRecipes(error) && ServicesFiles(error);
+  bool screensOk = screens.get();
+  if (ok && !screensOk) ok = Fail(error, screensError);
+  return ok && UserProtocol::CheckAgreements(error);
 }
 
 }  // namespace pelvora

@@ -10,8 +10,20 @@
 namespace pelvora {
 
 void PageTracker::LateUpdate() {
-  Analytics& analytics = Analytics::Current();
+  // Most frames open and close nothing: compare what is shown by object before any text.
   Scene* active = engine().activeScene();
+  seen_.clear();
+  if (UIManager* hud = UIManager::manager) {
+    GameObject& canvas = hud->gameObject();
+    for (size_t i = 1; i < canvas.childCount(); ++i) {
+      if (GameObject* panel = canvas.child(i); panel->activeSelf()) seen_.push_back(panel);
+    }
+  }
+  if (active == lastScene_ && UIManager::manager == lastHud_ && seen_ == lastSeen_) return;
+  lastScene_ = active;
+  lastHud_ = UIManager::manager;
+  lastSeen_.swap(seen_);
+  Analytics& analytics = Analytics::Current();
   std::string scene = active ? active->name() : std::string();
   std::vector<std::string> shown;
   if (UIManager* hud = UIManager::manager; hud && scene == hud->gameObject().scene()->name()) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "core/IceCreamType.h"
@@ -365,6 +366,26 @@ std::optional<SceneLayout> SceneLayout::Load(std::string& error) {
     return std::nullopt;
   }
   return Parse(*text, kFileName, error);
+}
+
+std::shared_ptr<const SceneLayout> SceneLayout::Shared(std::string& error) {
+  auto text = Resources::LoadText(std::string(kResource) + ".json");
+  if (!text) {
+    error = std::string(kFileName) + ": missing file";
+    return nullptr;
+  }
+  // The pictures it names are checked in the resource folder, so that is part of what is kept.
+  std::string key = Resources::Root() + '\n' + *text;
+  static std::mutex mutex;
+  static std::string keptKey;
+  static std::shared_ptr<const SceneLayout> kept;
+  std::lock_guard lock(mutex);
+  if (kept && keptKey == key) return kept;
+  auto parsed = Parse(*text, kFileName, error);
+  if (!parsed) return nullptr;
+  kept = std::make_shared<const SceneLayout>(std::move(*parsed));
+  keptKey = std::move(key);
+  return kept;
 }
 
 std::optional<SceneLayout> SceneLayout::Parse(std::string_view text, std::string_view fileName, std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -235,6 +236,9 @@ struct SceneLayout {
   // The shipped layout; nothing, with `error` as "<file>: <field>: <problem>", when it is
   // missing or broken.
   static std::optional<SceneLayout> Load(std::string& error);
+  // The same, parsed once while the file and the resource folder stay the same: the start's data
+  // check, the templates and the scene share one copy.
+  static std::shared_ptr<const SceneLayout> Shared(std::string& error);
   static std::optional<SceneLayout> Parse(std::string_view text, std::string_view fileName, std::string& error);
   // Whether resources/art/<name>.svg exists.
   static bool HasPicture(const std::string& name);

@@ -6,14 +6,14 @@
 #include "app/GameRun.h"
 #include "app/Options.h"
 #include "app/UpdateCommand.h"
+#include "platform/CurlLibrary.h"
 #include "platform/Resources.h"
 
 #ifdef PELVORA_WITH_WINDOW
-#include "app/sdl/SdlGameWindow.h"
+#include "app/WindowModule.h"
 #include "platform/ImageCodec.h"
+#include "platform/Log.h"
 #include "platform/UrlOpener.h"
-#include "platform/sdl/SdlImageCodec.h"
-#include "platform/sdl/SdlUrlOpener.h"
 #endif
 
 namespace {
@@ -21,7 +21,8 @@ namespace {
 void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
 
 #ifdef PELVORA_WITH_WINDOW
-const pelvora::WindowOpener kOpenWindow = pelvora::SdlGameWindow::Open;
+// The window lives in a module loaded only by runs that draw.
+const pelvora::WindowOpener kOpenWindow = pelvora::WindowModule::OpenWindow;
 #else
 // A build without a window runs headless only.
 const pelvora::WindowOpener kOpenWindow;
@@ -46,13 +47,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
+  // A run goes online at its start; resource updates download.
+  if (options->command == pelvora::Options::Command::Play || options->command == pelvora::Options::Command::Update) {
+    pelvora::CurlLibrary::LoadInBackground();
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 #ifdef PELVORA_WITH_WINDOW
-  // Pictures decode through the window backend's loader; only a windowed run opens a browser.
-  pelvora::ImageCodec::Set(std::make_shared<pelvora::SdlImageCodec>());
+  // Pictures decode through the window backend's loader, loaded with the first picture; only a
+  // windowed run opens a browser.
+  pelvora::ImageCodec::Set(pelvora::WindowModule::LazyImageCodec());
   if (options->command == pelvora::Options::Command::Play && !options->headless) {
-    pelvora::UrlOpener::Set(std::make_shared<pelvora::SdlUrlOpener>());
+    std::string why;
+    if (const auto* module = pelvora::WindowModule::Load(why)) {
+      pelvora::UrlOpener::Set(module->urlOpener());
+    } else {
+      pelvora::Log::Warning(why);
+    }
   }
 #endif
   switch (options->command) {

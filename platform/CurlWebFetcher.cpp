@@ -1,8 +1,6 @@
 #include "platform/CurlWebFetcher.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/CurlLibrary.h"
 
 namespace pelvora {
 namespace {
@@ -34,11 +32,10 @@ long Milliseconds(double seconds) { return static_cast<long>(seconds * 1000.0 + 
 }  // namespace
 
 WebResult CurlWebFetcher::Fetch(const std::string& url, const WebLimits& limits, const std::atomic<bool>& cancelled) {
-  static std::once_flag once;
-  // Never cleaned up: detached workers may still hold handles while the program ends.
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   WebResult result;
-  CURL* easy = curl_easy_init();
+  const CurlLibrary* c = CurlLibrary::Get(result.error);
+  if (!c) return result;
+  CURL* easy = c->easy_init();
   if (!easy) {
     result.error = "the download could not start";
     return result;
@@ -47,22 +44,22 @@ WebResult CurlWebFetcher::Fetch(const std::string& url, const WebLimits& limits,
   t.limit = limits.maxBytes;
   t.cancelled = &cancelled;
   bool isFile = url.rfind("file:", 0) == 0;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(limits.totalTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  CURLcode code = curl_easy_perform(easy);
+  c->easy_setopt(easy, CURLOPT_URL, url.c_str());
+  c->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  c->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  c->easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  c->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(limits.connectTimeoutSeconds));
+  c->easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(limits.totalTimeoutSeconds));
+  c->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Write);
+  c->easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  c->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
+  c->easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  CURLcode code = c->easy_perform(easy);
   if (code == CURLE_OK) {
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+    c->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
     if (isFile || (result.status >= 200 && result.status <= 299)) {
       result.ok = true;
       result.bytes = std::move(t.body);
@@ -74,9 +71,9 @@ WebResult CurlWebFetcher::Fetch(const std::string& url, const WebLimits& limits,
   } else if (cancelled) {
     result.error = "cancelled";
   } else {
-    result.error = curl_easy_strerror(code);
+    result.error = c->easy_strerror(code);
   }
-  curl_easy_cleanup(easy);
+  c->easy_cleanup(easy);
   return result;
 }
 

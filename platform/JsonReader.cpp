@@ -32,7 +32,10 @@ JsonReader::JsonReader(std::string_view text) {
   }
 }
 
-JsonReader::Value JsonReader::Root() { return Value(this, parsed_ ? &doc_ : nullptr, ""); }
+JsonReader::Value JsonReader::Root() {
+  const json* root = parsed_ ? &doc_ : nullptr;
+  return Value(this, root, root, "");
+}
 
 void JsonReader::Fail(const std::string& path, const std::string& problem) {
   if (!error_.empty()) return;
@@ -41,50 +44,79 @@ void JsonReader::Fail(const std::string& path, const std::string& problem) {
 
 bool JsonReader::CheckAllRead() {
   if (!ok() || !parsed_) return false;
-  return !Unread(doc_, "") && ok();
+  if (const json* unread = Unread(doc_)) {
+    Fail(PathOf(unread), "unknown field");
+    return false;
+  }
+  return ok();
 }
 
-bool JsonReader::Unread(const json& j, const std::string& path) {
+const json* JsonReader::Unread(const json& j) const {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-      std::string p = Member(path, it.key());
-      if (!read_.count(p)) {
-        Fail(p, "unknown field");
-        return true;
-      }
-      if (Unread(it.value(), p)) return true;
+      if (!read_.count(&it.value())) return &it.value();
+      if (const json* below = Unread(it.value())) return below;
     }
   } else if (j.is_array()) {
-    for (size_t i = 0; i < j.size(); ++i) {
-      if (Unread(j[i], Element(path, i))) return true;
+    for (const json& e : j) {
+      if (const json* below = Unread(e)) return below;
     }
   }
-  return false;
+  return nullptr;
+}
+
+std::string JsonReader::PathOf(const json* target) const {
+  if (!target || !parsed_ || target == &doc_) return "";
+  std::string found;
+  auto walk = [&](auto& self, const json& j, const std::string& path) -> bool {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string p = Member(path, it.key());
+        if (&it.value() == target) return found = p, true;
+        if (self(self, it.value(), p)) return true;
+      }
+    } else if (j.is_array()) {
+      for (size_t i = 0; i < j.size(); ++i) {
+        std::string p = Element(path, i);
+        if (&j[i] == target) return found = p, true;
+        if (self(self, j[i], p)) return true;
+      }
+    }
+    return false;
+  };
+  walk(walk, doc_, "");
+  return found;
 }
 
 // ---- values ----
 
+std::string JsonReader::Value::path() const {
+  std::string base = reader_->PathOf(anchor_);
+  if (tail_.empty()) return base;
+  return base.empty() ? tail_ : base + "." + tail_;
+}
+
 JsonReader::Value JsonReader::Value::operator[](std::string_view key) const {
-  std::string p = Member(path_, key);
-  reader_->read_.insert(p);
-  const json* member = nullptr;
   if (json_ && json_->is_object()) {
     auto it = json_->find(key);
-    if (it != json_->end()) member = &*it;
-  } else {
-    // A member of an absent value: the value itself was needed.
-    Fail(json_ ? "expected an object" : "missing");
+    if (it != json_->end()) {
+      reader_->read_.insert(&*it);
+      return Value(reader_, &*it, &*it, "");
+    }
+    return Value(reader_, nullptr, json_, std::string(key));
   }
-  return Value(reader_, member, std::move(p));
+  // A member of an absent value: the value itself was needed.
+  Fail(json_ ? "expected an object" : "missing");
+  return Value(reader_, nullptr, anchor_, tail_.empty() ? std::string(key) : tail_ + "." + std::string(key));
 }
 
 std::vector<std::pair<std::string, JsonReader::Value>> JsonReader::Value::Members() const {
   std::vector<std::pair<std::string, Value>> out;
   if (!Expect(json_ && json_->is_object(), "expected an object")) return out;
+  out.reserve(json_->size());
   for (auto it = json_->begin(); it != json_->end(); ++it) {
-    std::string p = Member(path_, it.key());
-    reader_->read_.insert(p);
-    out.emplace_back(it.key(), Value(reader_, &it.value(), std::move(p)));
+    reader_->read_.insert(&it.value());
+    out.emplace_back(it.key(), Value(reader_, &it.value(), &it.value(), ""));
   }
   return out;
 }
@@ -96,12 +128,14 @@ std::vector<JsonReader::Value> JsonReader::Value::Elements(size_t atLeast) const
     Fail("expected at least " + std::to_string(atLeast) + (atLeast == 1 ? " entry" : " entries"));
     return out;
   }
-  for (size_t i = 0; i < json_->size(); ++i) out.push_back(Value(reader_, &(*json_)[i], Element(path_, i)));
+  out.reserve(json_->size());
+  for (const json& e : *json_) out.push_back(Value(reader_, &e, &e, ""));
   return out;
 }
 
 bool JsonReader::Value::Fail(const std::string& problem) const {
-  reader_->Fail(path_, problem);
+  // Only the first fault is kept, so later ones need no path.
+  if (reader_->ok()) reader_->Fail(path(), problem);
   return false;
 }
 

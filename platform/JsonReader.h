@@ -21,7 +21,8 @@ class JsonReader {
  public:
   class Value {
    public:
-    const std::string& path() const { return path_; }
+    // Where the value is ("counters[2].position"); worked out when asked, as faults need it.
+    std::string path() const;
     bool present() const { return json_ != nullptr; }
 
     // A member of this object; absent when missing, and then a typed read without a fallback
@@ -55,14 +56,17 @@ class JsonReader {
 
    private:
     friend class JsonReader;
-    Value(JsonReader* reader, const nlohmann::json* json, std::string path)
-        : reader_(reader), json_(json), path_(std::move(path)) {}
+    Value(JsonReader* reader, const nlohmann::json* json, const nlohmann::json* anchor, std::string tail)
+        : reader_(reader), json_(json), anchor_(anchor), tail_(std::move(tail)) {}
     bool Expect(bool ok, const char* what) const;
     bool Numbers(size_t min, size_t max, const char* what, float* out) const;
 
     JsonReader* reader_;
     const nlohmann::json* json_;
-    std::string path_;
+    // The nearest value that is there (itself when present) and the member names asked for
+    // below it that are not ("a.b"): the path without building text on every read.
+    const nlohmann::json* anchor_;
+    std::string tail_;
   };
 
   // Parses the text; a syntax error (with its line and column) is the first fault.
@@ -81,12 +85,16 @@ class JsonReader {
   void Fail(const std::string& path, const std::string& problem);
 
  private:
-  bool Unread(const nlohmann::json& j, const std::string& path);
+  // The first member nobody read, depth first in document order; null when all were.
+  const nlohmann::json* Unread(const nlohmann::json& j) const;
+  // The path of a value of the document; found by a walk, only for faults.
+  std::string PathOf(const nlohmann::json* target) const;
 
   nlohmann::json doc_;
   bool parsed_ = false;
   std::string error_;
-  std::unordered_set<std::string> read_;
+  // The members asked for, by their value in the document.
+  std::unordered_set<const nlohmann::json*> read_;
 };
 
 }  // namespace pelvora

@@ -10,16 +10,22 @@ struct LifeToken {
 };
 
 // A non-owning reference that knows when its target has been destroyed (reads as empty then).
+// Read on the game's thread, which alone destroys objects: a reading needs no lock of the token,
+// only a look at whether it is still held (reads are in every frame's hottest paths).
 template <class T>
 class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* target) : ptr_(target) {
-    if (target) life_ = target->Life();
+    if (target) {
+      const auto& life = target->Life();
+      token_ = life.get();
+      life_ = life;
+    }
   }
   template <class U>
-  Ref(const Ref<U>& other) : ptr_(other.Raw()), life_(other.LifeWeak()) {}
+  Ref(const Ref<U>& other) : ptr_(other.Raw()), life_(other.LifeWeak()), token_(other.Token()) {}
 
   T* Get() const { return Alive() ? ptr_ : nullptr; }
   T* operator->() const { return Get(); }
@@ -30,14 +36,14 @@ class Ref {
 
   T* Raw() const { return ptr_; }
   const std::weak_ptr<LifeToken>& LifeWeak() const { return life_; }
+  LifeToken* Token() const { return token_; }
 
  private:
-  bool Alive() const {
-    auto l = life_.lock();
-    return ptr_ && l && !l->destroyed;
-  }
+  // While the weak pointer has not expired the token is there to read.
+  bool Alive() const { return ptr_ && token_ && !life_.expired() && !token_->destroyed; }
   T* ptr_ = nullptr;
   std::weak_ptr<LifeToken> life_;
+  LifeToken* token_ = nullptr;
 };
 
 }  // namespace pelvora

@@ -692,6 +692,11 @@ bool SqliteStore::Backup() {
     Connection dest;
     int rc = sqlite3_open_v2(tmp.c_str(), &dest.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failed(WriteReason(dest.db, rc, path_));
+    // The copy is trusted only once checked, synced and renamed into its slot; a crash before
+    // that leaves a scratch file that the next backup clears. So its own journal and syncs
+    // would only cost time.
+    rc = sqlite3_exec(dest.db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failed(WriteReason(dest.db, rc, path_));
     sqlite3_backup* copy = sqlite3_backup_init(dest.db, "main", db_, "main");
     if (!copy) return failed(sqlite3_errmsg(dest.db));
     rc = sqlite3_backup_step(copy, -1);

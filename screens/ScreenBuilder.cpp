@@ -109,12 +109,8 @@ bool ScreenBuilder::CheckLayouts(std::string& error) {
   std::sort(files.begin(), files.end());
   for (const std::string& name : files) {
     std::string fileName = "resources/ui/" + name + ".json";
-    auto text = Resources::LoadText("ui/" + name);
-    if (!text) {
-      error = fileName + ": cannot be read";
-      return false;
-    }
-    auto layout = UiLayout::Parse(*text, fileName, error);
+    // Kept, so the screens built next do not parse them again.
+    const UiLayout* layout = UiLayout::Reload(name, error);
     if (!layout) return false;
     for (const auto& [needName, nodes] : needed) {
       if (name != needName) continue;

@@ -1,6 +1,7 @@
 #include "screens/UiLayout.h"
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/XLocalization.h"
@@ -161,9 +162,26 @@ class Parser {
   std::unordered_map<std::string, bool> pictures_;
 };
 
-std::map<std::string, std::unique_ptr<UiLayout>, std::less<>>& Cache() {
-  static std::map<std::string, std::unique_ptr<UiLayout>, std::less<>> cache;
+struct Kept {
+  std::string text;
+  std::unique_ptr<UiLayout> layout;
+};
+
+// The start's check reads layouts on a second thread.
+std::mutex& CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, Kept, std::less<>>& Cache() {
+  static std::map<std::string, Kept, std::less<>> cache;
   return cache;
+}
+
+// Layouts replaced by a reload: someone may still point at them.
+std::vector<std::unique_ptr<UiLayout>>& Retired() {
+  static std::vector<std::unique_ptr<UiLayout>> retired;
+  return retired;
 }
 
 void Apply(GameObject* o, const UiNode& n) {
@@ -243,23 +261,48 @@ std::optional<UiLayout> UiLayout::Parse(std::string_view json, std::string fileN
 }
 
 const UiLayout* UiLayout::Get(std::string_view name, std::string& error) {
-  auto& cache = Cache();
-  if (auto it = cache.find(name); it != cache.end()) return it->second.get();
+  {
+    // Kept per resource folder: a run or test that points the game at another folder reads that one.
+    std::lock_guard lock(CacheMutex());
+    auto& cache = Cache();
+    if (auto it = cache.find(Resources::Root() + "\n" + std::string(name)); it != cache.end()) return it->second.layout.get();
+  }
+  return Reload(name, error);
+}
+
+const UiLayout* UiLayout::Reload(std::string_view name, std::string& error) {
   std::string fileName = "resources/ui/" + std::string(name) + ".json";
   auto text = Resources::LoadText("ui/" + std::string(name));
   if (!text) {
     error = fileName + ": missing file";
     return nullptr;
   }
+  std::string key = Resources::Root() + "\n" + std::string(name);
+  {
+    std::lock_guard lock(CacheMutex());
+    auto it = Cache().find(key);
+    if (it != Cache().end() && it->second.text == *text) return it->second.layout.get();
+  }
   auto parsed = Parse(*text, fileName, error);
   if (!parsed) return nullptr;
+  std::lock_guard lock(CacheMutex());
+  auto& cache = Cache();
+  auto it = cache.find(key);
   auto kept = std::make_unique<UiLayout>(std::move(*parsed));
   const UiLayout* raw = kept.get();
-  cache.emplace(std::string(name), std::move(kept));
+  if (it != cache.end()) {
+    Retired().push_back(std::move(it->second.layout));
+    it->second = {std::move(*text), std::move(kept)};
+  } else {
+    cache.emplace(std::move(key), Kept{std::move(*text), std::move(kept)});
+  }
   return raw;
 }
 
-void UiLayout::ClearCache() { Cache().clear(); }
+void UiLayout::ClearCache() {
+  std::lock_guard lock(CacheMutex());
+  Cache().clear();
+}
 
 const UiNode* UiLayout::Node(std::string_view name) const {
   auto it = nodes_.find(name);

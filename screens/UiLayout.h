@@ -77,6 +77,10 @@ class UiLayout {
   // The file resources/ui/<name>.json, read once per run and kept; nothing, with `error`
   // ("resources/ui/Hud.json: nodes.hud.children[2].size: ..."), when it is missing or broken.
   static const UiLayout* Get(std::string_view name, std::string& error);
+  // Reads the file again (the start's check of the shipped files); what it reads is what Get
+  // answers from then on. A kept copy that is still the same stays, and one replaced stays alive,
+  // so pointers handed out earlier never dangle.
+  static const UiLayout* Reload(std::string_view name, std::string& error);
   static std::optional<UiLayout> Parse(std::string_view json, std::string fileName, std::string& error);
   // Forgets the files read so far (tests that change resources).
   static void ClearCache();

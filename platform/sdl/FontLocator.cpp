@@ -11,6 +11,25 @@ namespace {
 
 constexpr FcChar32 kZhong = 0x4E2D;
 
+// fontconfig is needed only while a font file is looked for: its configuration and caches are
+// released afterwards (also so that leak checks see nothing left).
+class Session {
+ public:
+  Session() : ok_(depth_ > 0 || FcInit()) {
+    if (ok_) ++depth_;
+  }
+  ~Session() {
+    if (ok_ && --depth_ == 0) FcFini();
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  static inline int depth_ = 0;
+  bool ok_;
+};
+
 // The best match for a fontconfig pattern, checked for Chinese coverage.
 std::optional<FontChoice> Match(const char* pattern, bool needChinese) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
@@ -37,7 +56,8 @@ std::optional<FontChoice> Match(const char* pattern, bool needChinese) {
 }  // namespace
 
 bool FontLocator::CoversChinese(const std::string& path, int index) {
-  if (!FcInit()) return false;
+  Session fc;
+  if (!fc.ok()) return false;
   FcBlanks* blanks = nullptr;
   int count = 0;
   FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, blanks, &count);
@@ -60,7 +80,8 @@ std::optional<FontChoice> FontLocator::Find(const std::string& configured) {
     }
     Log::Warning("The font " + configured + " cannot be read; looking for an installed font instead.");
   }
-  if (!FcInit()) {
+  Session fc;
+  if (!fc.ok()) {
     Log::Error("fontconfig cannot start; no font for text.");
     return std::nullopt;
   }

@@ -131,7 +131,10 @@ SDL_Texture* SpriteCache::Placeholder() {
 
 SDL_Surface* SpriteCache::Rasterise(Entry& e, std::string_view name, int width) {
   Uint64 began = SDL_GetPerformanceCounter();
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size())), width, 0);
+  // The sized loader leaves its source open: it is closed here.
+  SDL_RWops* src = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
+  SDL_Surface* s = src ? IMG_LoadSizedSVG_RW(src, width, 0) : nullptr;
+  if (src) SDL_RWclose(src);
   SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   if (s) SDL_FreeSurface(s);
   spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());

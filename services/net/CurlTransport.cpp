@@ -1,17 +1,9 @@
 #include "services/net/CurlTransport.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/CurlLibrary.h"
 
 namespace pelvora {
 namespace {
-
-void EnsureGlobalInit() {
-  static std::once_flag once;
-  // Never cleaned up: detached workers may still hold handles while the program ends.
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Sink {
   std::string body;
@@ -44,12 +36,13 @@ HttpResponse CurlTransport::Send(const HttpRequest& request, HttpAbort& abort) {
     response.error = "aborted";
     return response;
   }
-  EnsureGlobalInit();
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  const CurlLibrary* c = CurlLibrary::Get(response.error);
+  if (!c) return response;
+  CURL* easy = c->easy_init();
+  CURLM* multi = c->multi_init();
   if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (easy) c->easy_cleanup(easy);
+    if (multi) c->multi_cleanup(multi);
     response.error = "the HTTP client could not start";
     return response;
   }
@@ -57,47 +50,47 @@ HttpResponse CurlTransport::Send(const HttpRequest& request, HttpAbort& abort) {
   Sink sink;
   sink.limit = request.options.maxReplyBytes;
   curl_slist* headers = nullptr;
-  for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  for (const auto& [name, value] : request.headers) headers = c->slist_append(headers, (name + ": " + value).c_str());
   bool post = request.method == "POST";
   // curl would otherwise announce larger bodies with "Expect: 100-continue" and wait.
-  if (post) headers = curl_slist_append(headers, "Expect:");
+  if (post) headers = c->slist_append(headers, "Expect:");
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.options.maxRedirects));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(request.options.connectTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.options.totalTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  c->easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  c->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+  c->easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.options.maxRedirects));
+  c->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(request.options.connectTimeoutSeconds));
+  c->easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(request.options.totalTimeoutSeconds));
+  c->easy_setopt(easy, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   if (post) {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    c->easy_setopt(easy, CURLOPT_POST, 1L);
+    c->easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    c->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   } else if (request.method != "GET") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    c->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
-  if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  if (request.cookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &abort);
+  if (headers) c->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (request.cookies) c->easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  c->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Write);
+  c->easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+  c->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Progress);
+  c->easy_setopt(easy, CURLOPT_XFERINFODATA, &abort);
 
-  curl_multi_add_handle(multi, easy);
-  abort.SetWaker([multi] { curl_multi_wakeup(multi); });
+  c->multi_add_handle(multi, easy);
+  abort.SetWaker([c, multi] { c->multi_wakeup(multi); });
   CURLcode result = CURLE_OK;
   bool finished = false;
   while (!finished) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (c->multi_perform(multi, &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = c->multi_info_read(multi, &queued)) {
       if (msg->msg == CURLMSG_DONE) {
         result = msg->data.result;
         finished = true;
@@ -108,25 +101,25 @@ HttpResponse CurlTransport::Send(const HttpRequest& request, HttpAbort& abort) {
       result = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+    c->multi_poll(multi, nullptr, 0, 200, nullptr);
   }
   abort.SetWaker(nullptr);
 
   if (finished && result == CURLE_OK) {
     response.completed = true;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    c->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(sink.body);
   } else if (sink.overflow) {
     response.error = "the reply is longer than " + std::to_string(sink.limit) + " bytes";
   } else if (abort.Aborted()) {
     response.error = "aborted";
   } else {
-    response.error = curl_easy_strerror(result);
+    response.error = c->easy_strerror(result);
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
-  curl_slist_free_all(headers);
+  c->multi_remove_handle(multi, easy);
+  c->easy_cleanup(easy);
+  c->multi_cleanup(multi);
+  c->slist_free_all(headers);
   return response;
 }
 

@@ -20,6 +20,21 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "\"counterLevels\":\\[1,")
   message(FATAL_ERROR "the installed game did not run (exit ${rc}):\n${out}\n${err}")
 endif()
 
+# A window build installs the window module beside the game, where the installed game finds it:
+# it draws a frame without a display.
+if(EXISTS "${BUILD}/app/libpelvora-window.so")
+  set(module "${DIR}/root/lib/pelvora/libpelvora-window.so")
+  if(NOT EXISTS "${module}")
+    message(FATAL_ERROR "${module} was not installed")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+                          "${exe}" --headless --seconds 1 --screenshot "${DIR}/frame.png" --data-dir "${DIR}/data"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${DIR}/frame.png")
+    message(FATAL_ERROR "the installed game drew no frame (exit ${rc}):\n${err}")
+  endif()
+endif()
+
 # Without one of its installed tables it must refuse to start, even though the source tree
 # still has the table: it never read the source tree's.
 file(REMOVE "${table}")
