@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -107,11 +108,24 @@ bool ScreenBuilder::CheckLayouts(std::string& error) {
     }
   }
   std::sort(files.begin(), files.end());
-  for (const std::string& name : files) {
+  // Kept, so the screens built next do not parse them again. Every other file is read on a
+  // second thread; the first fault in the order of the names is the one reported.
+  std::vector<const UiLayout*> layouts(files.size(), nullptr);
+  std::vector<std::string> errors(files.size());
+  auto readEvery = [&](size_t from) {
+    for (size_t i = from; i < files.size(); i += 2) layouts[i] = UiLayout::Reload(files[i], errors[i]);
+  };
+  auto odd = std::async(std::launch::async, readEvery, 1);
+  readEvery(0);
+  odd.get();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
     std::string fileName = "resources/ui/" + name + ".json";
-    // Kept, so the screens built next do not parse them again.
-    const UiLayout* layout = UiLayout::Reload(name, error);
-    if (!layout) return false;
+    const UiLayout* layout = layouts[i];
+    if (!layout) {
+      error = errors[i];
+      return false;
+    }
     for (const auto& [needName, nodes] : needed) {
       if (name != needName) continue;
       for (const char* node : nodes) {
