@@ -182,7 +182,7 @@ TextRenderer::Label TextRenderer::Get(std::string_view text, const LabelStyle& s
 void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
   frame_ = frame;
   renderedThisFrame_ = 0;
-  if (frame % 30 != 0) return;
+  if (frame % 30 != 0 || held_) return;
   for (auto it = labels_.begin(); it != labels_.end();) {
     if (frame - it->second.lastUsed > frames) {
       SDL_DestroyTexture(it->second.label.texture);
@@ -200,6 +200,14 @@ void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
       ++it;
     }
   }
+}
+
+void TextRenderer::Hold(bool on) {
+  if (held_ && !on) {
+    for (auto& [key, c] : labels_) c.lastUsed = frame_;
+    for (auto& [key, f] : fonts_) f.lastUsed = frame_;
+  }
+  held_ = on;
 }
 
 }  // namespace pelvora

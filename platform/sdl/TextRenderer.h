@@ -62,6 +62,9 @@ class TextRenderer {
   void Warm(int pixels, bool bold, int outline);
   // Frees labels not drawn in the last `frames` frames; call once per frame.
   void EndFrame(uint64_t frame, uint64_t frames = 120);
+  // While held nothing is freed (labels made ahead for a scene that has not drawn yet); on
+  // release they all count as drawn in the current frame.
+  void Hold(bool on);
 
   size_t renderedThisFrame() const { return renderedThisFrame_; }
 
@@ -107,6 +110,7 @@ class TextRenderer {
   std::unordered_map<Key, Cached, KeyHash, KeyEqual> labels_;
   uint64_t frame_ = 0;
   size_t renderedThisFrame_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace pelvora
