@@ -208,8 +208,9 @@ class Builder {
     for (const auto& [name, node] : layout["nodes"].items()) Element(node, rect, toScreen, true);
   }
 
-  // The world first, as it fills the screen; then the screens' pictures smallest first, so that
-  // the most are ready soonest (which of the screens show at the start the code decides).
+  // The world first, as it fills the screen, what shows at the start before what is hidden;
+  // then the screens' pictures smallest first, so that the most are ready soonest (which
+  // screens show at the start the code decides).
   void Finish(PicturePlan& plan) {
     for (auto* list : {&shown_, &hidden_}) {
       for (PicturePlan::Item& item : *list) plan.items.push_back(std::move(item));
