@@ -307,7 +307,8 @@ SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad&
   // picture that has none yet (something must be rasterised anyway). Looks that change every
   // frame (an animated scale or turn) are drawn from the nearest raster.
   // (lastAsked counts frames from one, so that none is zero.)
-  bool steady = x.lastAsked == frame_ && frame_ > 0;
+  // A look the worker is making is not made twice, unless nothing else can be drawn.
+  bool steady = x.lastAsked == frame_ && frame_ > 0 && !x.queued;
   bool none = e.rasters.empty() && std::none_of(e.looks.begin(), e.looks.end(), [](auto& l) { return l.second.texture; });
   x.lastAsked = frame_ + 1;
   if (!x.texture && (none || (steady && BudgetLeft()))) MakeExact(e, name, quad, x);

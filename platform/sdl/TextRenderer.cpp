@@ -74,6 +74,13 @@ void TextRenderer::Warm(int pixels, bool bold, int outline) {
   if (!f) return;
   static const char kCharacters[] = "0123456789.,:+-/%x KMBTLv ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
   if (SDL_Surface* s = TTF_RenderUTF8_Blended(f->font, kCharacters, SDL_Color{255, 255, 255, 255})) SDL_FreeSurface(s);
+  // Their advances too, which laying a label out reads.
+  if (outline == 0) {
+    LabelStyle style;
+    style.pixels = pixels;
+    style.bold = bold;
+    Layout(kCharacters, style);
+  }
 }
 
 TextBlock TextRenderer::Layout(std::string_view text, const LabelStyle& style) {
@@ -127,10 +134,27 @@ TextRenderer::Label TextRenderer::Render(std::string_view text, const LabelStyle
   Label label;
   width = std::min(width, kMaxTexture);
   height = std::min(height, kMaxTexture);
-  if (width > 0 && height > 0) {
+  // One line whose first layer fills the label: that layer is the canvas (a copy of it onto an
+  // empty one would be the same pixels).
+  SDL_Surface* whole = nullptr;
+  if (lines.size() == 1 && lines[0].x == 0) {
+    Line& l = lines[0];
+    SDL_Surface* first = l.outline ? l.outline : l.main;
+    if (first && first->w == width && first->h == height && first->format->format == SDL_PIXELFORMAT_ARGB8888) {
+      if (l.outline && l.main) {
+        SDL_Rect at{o, o, 0, 0};
+        SDL_SetSurfaceBlendMode(l.main, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(l.main, nullptr, l.outline, &at);
+      }
+      whole = first;
+    }
+  }
+  if (whole) {
+    label.texture = SDL_CreateTextureFromSurface(renderer_, whole);
+  } else if (width > 0 && height > 0) {
+    // New surfaces start clear.
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas) {
-      SDL_FillRect(canvas, nullptr, 0);
       for (Line& l : lines) {
         // Copy the first layer: blending onto the empty canvas would darken the glyph edges.
         if (l.outline) {
