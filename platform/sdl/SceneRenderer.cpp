@@ -68,14 +68,9 @@ bool SceneRenderer::Prepare(const DrawItem& item) {
   if (item.kind == DrawItem::Kind::Text) {
     LabelLooks looks = LooksOf(item);
     if (!looks.drawn) return true;
-    std::vector<LabelStyle> styles;
-    if (looks.layered) {
-      styles.push_back(looks.letters);
-      if (looks.outline > 0) styles.push_back(looks.Rim());
-    } else {
-      styles.push_back(looks.Whole(*item.text));
-    }
-    for (const LabelStyle& s : styles) {
+    LabelLooks::Textures textures = looks.All(*item.text);
+    for (int i = 0; i < textures.count; ++i) {
+      const LabelStyle& s = textures.styles[i];
       if (!item.text->text.empty()) {
         text_.Get(item.text->text, s);
       } else {
@@ -125,6 +120,15 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // Labels not made yet are rendered on the text worker while the pictures before them draw.
+  for (const DrawItem& item : list.items) {
+    if (item.kind != DrawItem::Kind::Text) continue;
+    LabelLooks looks = LooksOf(item);
+    if (!looks.drawn) continue;
+    LabelLooks::Textures textures = looks.All(*item.text);
+    for (int i = 0; i < textures.count; ++i) text_.Ahead(item.text->text, textures.styles[i]);
+  }
+  text_.StartAhead();
   bool clipping = false;
   for (const DrawItem& item : list.items) {
     if (item.clipped) {
@@ -232,6 +236,17 @@ LabelStyle SceneRenderer::LabelLooks::Whole(const Text& t) const {
     whole.outlineColor = t.outline;
   }
   return whole;
+}
+
+SceneRenderer::LabelLooks::Textures SceneRenderer::LabelLooks::All(const Text& t) const {
+  Textures all;
+  if (layered) {
+    all.styles[all.count++] = letters;
+    if (outline > 0) all.styles[all.count++] = Rim();
+  } else {
+    all.styles[all.count++] = Whole(t);
+  }
+  return all;
 }
 
 LabelStyle SceneRenderer::LabelLooks::Rim() const {

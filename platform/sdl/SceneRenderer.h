@@ -35,7 +35,8 @@ class SceneRenderer {
   bool Prepare(const DrawItem& item);
   // Rasterises a picture ahead as it will be drawn upright at `pixels` (nothing: its own size).
   bool PreparePicture(const std::string& picture, Vec2 pixels);
-  // Puts rasters made ahead to use for about `seconds`; false once none is still being made.
+  // Takes the rasters made ahead, turning them into textures for up to `seconds` (the rest as
+  // they are first drawn); false once none is left.
   bool TakePrepared(double seconds);
   // Keeps everything made so far while the scene it was made for has not drawn yet.
   void HoldPrepared(bool on);
@@ -53,6 +54,12 @@ class SceneRenderer {
     LabelStyle Whole(const Text& text) const;
     // The outline layer of a label drawn in layers.
     LabelStyle Rim() const;
+    // Every texture the label is drawn with.
+    struct Textures {
+      LabelStyle styles[2];
+      int count = 0;
+    };
+    Textures All(const Text& text) const;
   };
   static LabelLooks LooksOf(const DrawItem& item);
   // The quad through which an item's picture is drawn as one plain copy of a raster of exactly

@@ -226,6 +226,8 @@ void SdlBackend::PrepareAhead(Engine& engine) {
       s.scene->HoldPrepared(true);
       s.holding = true;
     }
+    // Half the time for what the workers have made, the rest for handing them more.
+    s.scene->TakePrepared(kPrepareBudget / 2);
     if (s.plan) {
       const PicturePlan& plan = *s.plan;
       while (s.itemsAt < plan.items.size() && spent() < kPrepareBudget) s.scene->Prepare(plan.items[s.itemsAt++].Draw());
@@ -234,12 +236,16 @@ void SdlBackend::PrepareAhead(Engine& engine) {
         s.scene->PreparePicture(p.name, p.pixels);
       }
     }
-  } else if (s.holding) {
+    if (spent() < kPrepareBudget) s.scene->TakePrepared(kPrepareBudget - spent());
+    return;
+  }
+  if (s.holding) {
     // The scene ahead has drawn its first frame.
     s.scene->HoldPrepared(false);
     s.holding = false;
   }
-  s.scene->TakePrepared(std::max(0.0, kPrepareBudget - spent()));
+  // What the workers still finish becomes a texture when it is first drawn.
+  s.scene->TakePrepared(0);
 }
 
 bool SdlBackend::picturesPrepared() const {

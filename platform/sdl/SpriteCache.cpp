@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -52,6 +53,7 @@ SpriteCache::~SpriteCache() {
     for (auto& [step, r] : e.rasters) SDL_DestroyTexture(r.texture);
     for (auto& [look, x] : e.looks) {
       if (x.texture) SDL_DestroyTexture(x.texture);
+      SDL_FreeSurface(x.pixels);
     }
   }
   if (placeholder_) SDL_DestroyTexture(placeholder_);
@@ -303,6 +305,7 @@ SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad&
     return placed;
   }
   Exact& x = e.looks[KeyOf(quad)];
+  if (!x.texture && x.pixels) Install(x, std::exchange(x.pixels, nullptr));
   // A look seen in the frame before stays: it earns its own raster, as does the first look of a
   // picture that has none yet (something must be rasterised anyway). Looks that change every
   // frame (an animated scale or turn) are drawn from the nearest raster.
@@ -360,9 +363,9 @@ bool SpriteCache::PrepareAhead(std::string_view name, const PictureQuad& quad) {
   Exact& x = e.looks[key];
   x.lastAsked = frame_ + 1;
   x.lastUsed = frame_;
-  if (x.texture || x.queued) return true;
+  if (x.texture || x.pixels || x.queued) return true;
   x.queued = true;
-  ++queued_;
+  ++inFlight_;
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back({std::string(name), e.svg, e.size, key, quad});
@@ -390,17 +393,13 @@ void SpriteCache::Work() {
 }
 
 void SpriteCache::TakePrepared(double seconds) {
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 began = SDL_GetPerformanceCounter();
-  for (;;) {
-    Done d;
-    {
-      std::lock_guard lock(mutex_);
-      if (done_.empty()) return;
-      d = std::move(done_.front());
-      done_.pop_front();
-    }
-    --queued_;
+  std::deque<Done> done;
+  {
+    std::lock_guard lock(mutex_);
+    done.swap(done_);
+  }
+  for (Done& d : done) {
+    --inFlight_;
     Entry& e = Load(d.name);
     Exact& x = e.looks[d.key];
     x.queued = false;
@@ -409,17 +408,29 @@ void SpriteCache::TakePrepared(double seconds) {
         e.missing = true;
         Log::Warning("Picture '" + d.name + "' cannot be rasterised (" + d.error + "); drawing a placeholder.");
       }
-    } else if (x.texture) {
+    } else if (x.texture || x.pixels) {
       // Made meanwhile by a frame that could not wait.
       SDL_FreeSurface(d.pixels);
     } else {
-      Install(x, d.pixels);
+      x.pixels = d.pixels;
+      taken_.emplace_back(std::move(d.name), d.key);
     }
-    if (static_cast<double>(SDL_GetPerformanceCounter() - began) / freq >= seconds) return;
+  }
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 began = SDL_GetPerformanceCounter();
+  while (!taken_.empty() && static_cast<double>(SDL_GetPerformanceCounter() - began) / freq < seconds) {
+    auto [name, key] = std::move(taken_.front());
+    taken_.pop_front();
+    // Drawn or freed since, it has nothing left to do.
+    auto entry = entries_.find(name);
+    if (entry == entries_.end()) continue;
+    auto look = entry->second.looks.find(key);
+    if (look == entry->second.looks.end() || !look->second.pixels) continue;
+    Install(look->second, std::exchange(look->second.pixels, nullptr));
   }
 }
 
-size_t SpriteCache::preparing() const { return queued_; }
+size_t SpriteCache::preparing() const { return inFlight_ + taken_.size(); }
 
 void SpriteCache::Hold(bool on) {
   if (held_ && !on) {
@@ -449,6 +460,7 @@ void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
       uint64_t last = std::max(it->second.lastUsed, it->second.lastAsked);
       if (frame - std::min(last, frame) > frames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        SDL_FreeSurface(it->second.pixels);
         it = e.looks.erase(it);
       } else {
         ++it;

@@ -67,9 +67,10 @@ class SpriteCache {
   // The same made on a worker thread, so that a large picture holds up no frame; TakePrepared
   // puts it to use. False when the picture is missing.
   bool PrepareAhead(std::string_view name, const PictureQuad& quad);
-  // Turns rasters the worker has finished into textures for about `seconds` (at least one).
+  // Takes the rasters the worker has finished, and turns them into textures for up to `seconds`;
+  // the rest become textures when first drawn.
   void TakePrepared(double seconds);
-  // Looks asked for ahead that are not ready to draw yet.
+  // Looks asked for ahead that are not textures yet.
   size_t preparing() const;
   // While held nothing is freed for disuse (the scene the rasters are made for has not drawn
   // yet); on release they all count as used in the current frame.
@@ -105,6 +106,7 @@ class SpriteCache {
     int offsetX = 0, offsetY = 0, width = 0, height = 0;  // from the quad's centre, rounded
     uint64_t lastAsked = 0, lastUsed = 0;
     bool queued = false;  // with the worker
+    SDL_Surface* pixels = nullptr;  // made by the worker, not a texture yet
   };
   struct Entry {
     std::shared_ptr<const std::string> svg;
@@ -165,7 +167,10 @@ class SpriteCache {
   std::deque<Job> jobs_;
   std::deque<Done> done_;
   bool stopping_ = false;
-  size_t queued_ = 0;  // looks handed to the worker and not yet installed (main thread)
+  // Looks handed to the workers and not taken back yet (main thread), and those taken back whose
+  // pixels are to become textures, oldest first.
+  size_t inFlight_ = 0;
+  std::deque<std::pair<std::string, Look>> taken_;
 };
 
 }  // namespace pelvora
