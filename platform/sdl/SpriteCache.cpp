@@ -433,12 +433,7 @@ void SpriteCache::TakePrepared(double seconds) {
 size_t SpriteCache::preparing() const { return inFlight_ + taken_.size(); }
 
 void SpriteCache::Hold(bool on) {
-  if (held_ && !on) {
-    for (auto& [name, e] : entries_) {
-      for (auto& [step, r] : e.rasters) r.lastUsed = frame_;
-      for (auto& [look, x] : e.looks) x.lastUsed = std::max(x.lastUsed, frame_);
-    }
-  }
+  if (held_ && !on) heldUntil_ = frame_;
   held_ = on;
 }
 
@@ -449,7 +444,7 @@ void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
   if (frame % 60 != 0 || held_) return;
   for (auto& [name, e] : entries_) {
     for (auto it = e.rasters.begin(); it != e.rasters.end();) {
-      if (frame - it->second.lastUsed > frames) {
+      if (frame - std::max(it->second.lastUsed, heldUntil_) > frames) {
         SDL_DestroyTexture(it->second.texture);
         it = e.rasters.erase(it);
       } else {
@@ -457,7 +452,7 @@ void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
       }
     }
     for (auto it = e.looks.begin(); it != e.looks.end();) {
-      uint64_t last = std::max(it->second.lastUsed, it->second.lastAsked);
+      uint64_t last = std::max({it->second.lastUsed, it->second.lastAsked, heldUntil_});
       if (frame - std::min(last, frame) > frames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         SDL_FreeSurface(it->second.pixels);

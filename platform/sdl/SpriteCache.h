@@ -157,7 +157,9 @@ class SpriteCache {
   size_t rasterisedThisFrame_ = 0;
   double budget_ = 0.004;
   double spentThisFrame_ = 0;
+  // Held, or the frame the hold ended: nothing counts as unused since before it.
   bool held_ = false;
+  uint64_t heldUntil_ = 0;
 
   // The workers and their queues, guarded by mutex_.
   static constexpr size_t kWorkers = 2;

@@ -38,6 +38,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::optional<FontChoice> fon
   if (auto data = Resources::ReadFile(font->path)) {
     fontData_ = std::move(*data);
     fontIndex_ = font->index;
+    // Started now, so that no frame waits for a thread to start.
+    worker_ = std::thread([this] { Work(); });
   } else {
     Log::Error("The font " + font->path + " cannot be read; text will not be drawn.");
   }
@@ -259,12 +261,11 @@ void TextRenderer::Ahead(std::string_view text, const LabelStyle& style) {
 void TextRenderer::StartAhead() {
   if (running_) return;
   // A label or two is rendered as it is drawn: waking the worker would cost as much.
-  if (jobs_.size() < 3) {
+  if (jobs_.size() < 3 || !worker_.joinable()) {
     jobs_.clear();
     pending_.clear();
     return;
   }
-  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
   {
     std::lock_guard lock(mutex_);
     running_ = true;
@@ -309,7 +310,7 @@ void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
   renderedThisFrame_ = 0;
   if (frame % 30 != 0 || held_) return;
   for (auto it = labels_.begin(); it != labels_.end();) {
-    if (frame - it->second.lastUsed > frames) {
+    if (frame - std::max(it->second.lastUsed, heldUntil_) > frames) {
       SDL_DestroyTexture(it->second.label.texture);
       it = labels_.erase(it);
     } else {
@@ -318,7 +319,7 @@ void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
   }
   // Sizes a label passed through while it grew or shrank are not kept open.
   for (auto it = fonts_.begin(); it != fonts_.end();) {
-    if (frame - it->second.lastUsed > frames * 5) {
+    if (frame - std::max(it->second.lastUsed, heldUntil_) > frames * 5) {
       if (it->second.font) TTF_CloseFont(it->second.font);
       it = fonts_.erase(it);
     } else {
@@ -328,10 +329,7 @@ void TextRenderer::EndFrame(uint64_t frame, uint64_t frames) {
 }
 
 void TextRenderer::Hold(bool on) {
-  if (held_ && !on) {
-    for (auto& [key, c] : labels_) c.lastUsed = frame_;
-    for (auto& [key, f] : fonts_) f.lastUsed = frame_;
-  }
+  if (held_ && !on) heldUntil_ = frame_;
   held_ = on;
 }
 

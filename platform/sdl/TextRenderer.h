@@ -140,7 +140,9 @@ class TextRenderer {
   std::unordered_map<Key, Cached, KeyHash, KeyEqual> labels_;
   uint64_t frame_ = 0;
   size_t renderedThisFrame_ = 0;
+  // Held, or the frame the hold ended: nothing counts as unused since before it.
   bool held_ = false;
+  uint64_t heldUntil_ = 0;
 
   // Labels rendered ahead: the jobs in drawing order and their places by label. jobs_ changes
   // only while the worker is not running; done_ and running_ are guarded by mutex_.
