@@ -283,6 +283,7 @@ void TextRenderer::FinishAhead() {
   }
   // Rendered ahead but not drawn yet: kept for when they are.
   for (auto& [key, i] : pending_) {
+    ++renderedThisFrame_;
     labels_.emplace(key, Cached{ToTexture(std::exchange(jobs_[i].out, Pixels{})), frame_});
   }
   jobs_.clear();
