@@ -418,15 +418,19 @@ void SpriteCache::TakePrepared(double seconds) {
   }
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 began = SDL_GetPerformanceCounter();
-  while (!taken_.empty() && static_cast<double>(SDL_GetPerformanceCounter() - began) / freq < seconds) {
-    auto [name, key] = std::move(taken_.front());
+  auto waiting = [this](const std::pair<std::string, Look>& taken) -> Exact* {
+    auto entry = entries_.find(taken.first);
+    if (entry == entries_.end()) return nullptr;
+    auto look = entry->second.looks.find(taken.second);
+    return look != entry->second.looks.end() && look->second.pixels ? &look->second : nullptr;
+  };
+  while (!taken_.empty()) {
+    // Drawn or freed since, a look has nothing left to do.
+    if (Exact* x = waiting(taken_.front())) {
+      if (static_cast<double>(SDL_GetPerformanceCounter() - began) / freq >= seconds) return;
+      Install(*x, std::exchange(x->pixels, nullptr));
+    }
     taken_.pop_front();
-    // Drawn or freed since, it has nothing left to do.
-    auto entry = entries_.find(name);
-    if (entry == entries_.end()) continue;
-    auto look = entry->second.looks.find(key);
-    if (look == entry->second.looks.end() || !look->second.pixels) continue;
-    Install(look->second, std::exchange(look->second.pixels, nullptr));
   }
 }
 
