@@ -22,9 +22,10 @@ namespace pelvora {
 //   the layout's reference size as its elements' placement says: their images, button sprites
 //   and labels, a label's key looked up in every text table of resources/Localization.
 // A picture whose name ends in a number ("kinds/kind0") stands for its whole numbered series:
-// the game picks one by number. Items that show at the start come first, then those of hidden
-// elements; `pictures` gives every picture no item names at its own size (within the screen), a
-// raster near enough for the sizes the game chooses as it goes.
+// the game picks one by number. The world's items come first and the screens' pictures last,
+// smallest first; among the rest what shows at the start comes before what is hidden.
+// `pictures` gives every picture no item names at its own size (within the screen), a raster
+// near enough for the sizes the game chooses as it goes.
 class PicturePlan {
  public:
   struct Picture {

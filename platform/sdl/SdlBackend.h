@@ -51,9 +51,9 @@ class SdlBackend {
   bool PumpEvents(Engine& engine);
   // Draws the engine's current state and shows it. While the scene named by
   // WindowOptions::prepareDuring shows (the loading screen), what the scenes ahead will draw
-  // (PicturePlan) is made ready: pictures rasterised on a worker thread at the looks they will be
+  // (PicturePlan) is made ready: pictures rasterised on worker threads at the looks they will be
   // drawn with, labels and fonts in a few milliseconds of each frame, so that the first frame of
-  // the scene ahead costs no more than any other.
+  // the scene ahead rasterises nothing and lays out only the labels no layout knows.
   void Render(Engine& engine);
   // Whether everything the scenes ahead draw has been made ready.
   bool picturesPrepared() const;
