@@ -1,6 +1,7 @@
 // The first frame of the game scene against the ordinary frames after it, at 1280x720: with the
-// loading screen shown first (its frames rasterise the game's pictures), and cold (the game scene
-// loaded straight away, so its first frame rasterises them).
+// loading screen shown first (its frames prepare what the game draws), and cold (the game scene
+// loaded straight away, so its first frame rasterises its pictures). With the loading screen, its
+// own frames are timed too: the first (which rasterises the splash) and the worst after it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 void BM_FirstGameFrame(benchmark::State& state, bool throughLoading) {
   LogCapture quiet;
   using Clock = std::chrono::steady_clock;
-  double first = 0, ordinary = 0, firstStep = 0;
+  double first = 0, ordinary = 0, firstStep = 0, loadingFirst = 0, loadingWorst = 0, loadingMedian = 0;
   size_t rasterised = 0, labels = 0, scaled = 0, copies = 0;
   for (auto _ : state) {
     WindowOptions o;
@@ -39,9 +40,19 @@ void BM_FirstGameFrame(benchmark::State& state, bool throughLoading) {
     }
     // The frames of the loading screen, until it asks for the game scene (which comes in with
     // the next frame).
+    std::vector<double> loading;
     for (int i = 0; i < 600 && throughLoading && !engine.IsLoading(); ++i) {
       engine.Step(1.0 / 60);
+      auto a = Clock::now();
       backend->Render(engine);
+      loading.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+    }
+    if (loading.size() > 1) {
+      loadingFirst += loading.front();
+      std::vector<double> rest(loading.begin() + 1, loading.end());
+      std::sort(rest.begin(), rest.end());
+      loadingWorst = std::max(loadingWorst, rest.back());
+      loadingMedian += rest[rest.size() / 2];
     }
     auto t0 = Clock::now();
     engine.Step(1.0 / 60);
@@ -73,6 +84,12 @@ void BM_FirstGameFrame(benchmark::State& state, bool throughLoading) {
   state.counters["first_labels"] = static_cast<double>(labels) / n;
   state.counters["first_copies"] = static_cast<double>(copies) / n;
   state.counters["first_scaled"] = static_cast<double>(scaled) / n;
+  if (throughLoading) {
+    state.counters["loading_first_ms"] = loadingFirst / n * 1000;
+    state.counters["loading_median_ms"] = loadingMedian / n * 1000;
+    // The worst of all runs.
+    state.counters["loading_worst_ms"] = loadingWorst * 1000;
+  }
 }
 BENCHMARK_CAPTURE(BM_FirstGameFrame, afterLoading, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstGameFrame, cold, false)->Unit(benchmark::kMillisecond)->Iterations(3);

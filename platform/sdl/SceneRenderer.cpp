@@ -31,6 +31,21 @@ std::vector<UIVertex> QuadVertices(const Rect& r, Color color) {
   return v;
 }
 
+PictureQuad QuadOf(const Affine2D& toPixels, const Rect& r, bool flipX, bool flipY) {
+  float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+  // The corners where the picture's top left, top right and bottom left land.
+  Vec2 tl = toPixels.Apply({flipX ? x1 : x0, flipY ? y0 : y1});
+  Vec2 tr = toPixels.Apply({flipX ? x0 : x1, flipY ? y0 : y1});
+  Vec2 bl = toPixels.Apply({flipX ? x1 : x0, flipY ? y1 : y0});
+  return {tl, tr - tl, bl - tl};
+}
+
+// Pictures that are filled or changed by effects are drawn scaled from a raster near this size.
+Vec2 ScaledPixels(const DrawItem& item) {
+  Vec2 px = item.toScreen.AxisScale();
+  return {px.x * item.rect.width, px.y * item.rect.height};
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> font)
@@ -39,20 +54,55 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<FontChoice> f
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-bool SceneRenderer::PreparePicture(const std::string& picture, Vec2 pixels) {
-  if (picture.empty()) {
-    // A text size: its font plain and with the outline labels get by default.
-    int size = static_cast<int>(std::lround(pixels.x));
-    text_.Warm(size, false, 0);
-    text_.Warm(size, false, std::max(1, static_cast<int>(std::lround(Text().outlineWidth * static_cast<float>(size)))));
+std::optional<PictureQuad> SceneRenderer::ExactQuad(const DrawItem& item, Rect& local) {
+  local = item.rect;
+  const bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
+  if (item.kind == DrawItem::Kind::Text || item.sprite.empty() || filled || !item.effects.empty()) return std::nullopt;
+  if (item.preserveAspect) {
+    if (auto size = sprites_.SizeOf(item.sprite)) local = Fit(local, *size);
+  }
+  return QuadOf(ToPixels(item.toScreen), local, item.flipX, item.flipY);
+}
+
+bool SceneRenderer::Prepare(const DrawItem& item) {
+  if (item.kind == DrawItem::Kind::Text) {
+    LabelLooks looks = LooksOf(item);
+    if (!looks.drawn) return true;
+    LabelLooks::Textures textures = looks.All(*item.text);
+    for (int i = 0; i < textures.count; ++i) {
+      const LabelStyle& s = textures.styles[i];
+      if (!item.text->text.empty()) {
+        text_.Get(item.text->text, s);
+      } else {
+        text_.Warm(s.pixels, s.bold, 0);
+        if (s.outline > 0) text_.Warm(s.pixels, s.bold, s.outline);
+      }
+    }
     return true;
   }
+  if (item.sprite.empty()) return true;
+  Rect local;
+  if (auto quad = ExactQuad(item, local)) return sprites_.PrepareAhead(item.sprite, *quad);
+  return !sprites_.Get(item.sprite, ScaledPixels(item)).placeholder;
+}
+
+bool SceneRenderer::PreparePicture(const std::string& picture, Vec2 pixels) {
   if (pixels.x <= 0 || pixels.y <= 0) {
     auto own = sprites_.SizeOf(picture);
     if (!own) return false;
     pixels = *own;
   }
-  return sprites_.Prepare(picture, {{0, 0}, {pixels.x, 0}, {0, pixels.y}});
+  return sprites_.PrepareAhead(picture, {{0, 0}, {pixels.x, 0}, {0, pixels.y}});
+}
+
+bool SceneRenderer::TakePrepared(double seconds) {
+  sprites_.TakePrepared(seconds);
+  return sprites_.preparing() > 0;
+}
+
+void SceneRenderer::HoldPrepared(bool on) {
+  sprites_.Hold(on);
+  text_.Hold(on);
 }
 
 Affine2D SceneRenderer::ToPixels(const Affine2D& m) const {
@@ -70,6 +120,15 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // Labels not made yet are rendered on the text worker while the pictures before them draw.
+  for (const DrawItem& item : list.items) {
+    if (item.kind != DrawItem::Kind::Text) continue;
+    LabelLooks looks = LooksOf(item);
+    if (!looks.drawn) continue;
+    LabelLooks::Textures textures = looks.All(*item.text);
+    for (int i = 0; i < textures.count; ++i) text_.Ahead(item.text->text, textures.styles[i]);
+  }
+  text_.StartAhead();
   bool clipping = false;
   for (const DrawItem& item : list.items) {
     if (item.clipped) {
@@ -109,17 +168,9 @@ void SceneRenderer::DrawPicture(const DrawItem& item) {
   bool tint = true;
   Rect local = item.rect;
   const bool filled = item.kind == DrawItem::Kind::Image && item.type == Image::Type::Filled;
-  if (!item.sprite.empty() && !filled && item.effects.empty()) {
+  if (auto quad = ExactQuad(item, local)) {
     // A picture as it lands on the screen: one plain copy of a raster of exactly that look.
-    if (item.preserveAspect) {
-      if (auto size = sprites_.SizeOf(item.sprite)) local = Fit(local, *size);
-    }
-    Affine2D m = ToPixels(item.toScreen);
-    float x0 = local.x, x1 = local.x + local.width, y0 = local.y, y1 = local.y + local.height;
-    Vec2 tl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y0 : y1});
-    Vec2 tr = m.Apply({item.flipX ? x0 : x1, item.flipY ? y0 : y1});
-    Vec2 bl = m.Apply({item.flipX ? x1 : x0, item.flipY ? y1 : y0});
-    SpriteCache::Placed placed = sprites_.Place(item.sprite, {tl, tr - tl, bl - tl});
+    SpriteCache::Placed placed = sprites_.Place(item.sprite, *quad);
     if (placed.texture) {
       SDL_Color c = Bytes(item.color);
       SDL_SetTextureColorMod(placed.texture, c.r, c.g, c.b);
@@ -135,8 +186,7 @@ void SceneRenderer::DrawPicture(const DrawItem& item) {
     return;
   }
   if (!item.sprite.empty()) {
-    Vec2 px = item.toScreen.AxisScale();
-    SpriteCache::Picture pic = sprites_.Get(item.sprite, {px.x * local.width, px.y * local.height});
+    SpriteCache::Picture pic = sprites_.Get(item.sprite, ScaledPixels(item));
     texture = pic.texture;
     // A placeholder shows as it is, so that it cannot pass for art.
     tint = !pic.placeholder;
@@ -158,31 +208,65 @@ void SceneRenderer::DrawPicture(const DrawItem& item) {
   DrawTriangles(texture, item.toScreen, tris, tint);
 }
 
-void SceneRenderer::DrawText(const DrawItem& item) {
+SceneRenderer::LabelLooks SceneRenderer::LooksOf(const DrawItem& item) {
+  LabelLooks looks;
   const Text& t = *item.text;
   Vec2 axis = item.toScreen.AxisScale();
-  if (axis.x <= 0 || axis.y <= 0) return;
-  LabelStyle style;
+  if (axis.x <= 0 || axis.y <= 0) return looks;
+  LabelStyle& style = looks.letters;
   style.pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
-  if (style.pixels < 2) return;
+  if (style.pixels < 2) return looks;
+  looks.drawn = true;
   style.bold = t.bold;
   style.align = TextLayout::HorizontalOf(t.alignment);
   style.lineSpacing = t.lineSpacing;
   if (t.wrap && item.rect.width > 0) style.wrapWidth = std::max(1, static_cast<int>(std::floor(item.rect.width * axis.x)));
-  int outline = 0;
   if (t.outline.a > 0) {
-    outline = std::max(1, static_cast<int>(std::lround(t.outlineWidth * static_cast<float>(style.pixels))));
+    looks.outline = std::max(1, static_cast<int>(std::lround(t.outlineWidth * static_cast<float>(style.pixels))));
   }
-  if (t.shadow.a > 0 || !item.effects.empty()) {
-    DrawLayeredText(item, style, outline);
+  looks.layered = t.shadow.a > 0 || !item.effects.empty();
+  return looks;
+}
+
+LabelStyle SceneRenderer::LabelLooks::Whole(const Text& t) const {
+  LabelStyle whole = letters;
+  if (outline > 0) {
+    whole.outline = outline;
+    whole.color = {t.color.r, t.color.g, t.color.b, 1};
+    whole.outlineColor = t.outline;
+  }
+  return whole;
+}
+
+SceneRenderer::LabelLooks::Textures SceneRenderer::LabelLooks::All(const Text& t) const {
+  Textures all;
+  if (layered) {
+    all.styles[all.count++] = letters;
+    if (outline > 0) all.styles[all.count++] = Rim();
+  } else {
+    all.styles[all.count++] = Whole(t);
+  }
+  return all;
+}
+
+LabelStyle SceneRenderer::LabelLooks::Rim() const {
+  LabelStyle rim = letters;
+  rim.outline = outline;
+  rim.color = Color::White();
+  rim.outlineColor = Color::White();
+  return rim;
+}
+
+void SceneRenderer::DrawText(const DrawItem& item) {
+  const Text& t = *item.text;
+  LabelLooks looks = LooksOf(item);
+  if (!looks.drawn) return;
+  if (looks.layered) {
+    DrawLayeredText(item, looks);
     return;
   }
-  if (outline > 0) {
-    style.outline = outline;
-    style.color = {t.color.r, t.color.g, t.color.b, 1};
-    style.outlineColor = t.outline;
-  }
-  TextRenderer::Label label = text_.Get(t.text, style);
+  Vec2 axis = item.toScreen.AxisScale();
+  TextRenderer::Label label = text_.Get(t.text, looks.Whole(t));
   if (!label.texture) return;
   // One texture pixel per screen pixel when the label is upright and unscaled.
   Vec2 size{static_cast<float>(label.width) / axis.x, static_cast<float>(label.height) / axis.y};
@@ -198,22 +282,17 @@ void SceneRenderer::DrawText(const DrawItem& item) {
   DrawTriangles(label.texture, item.toScreen, tris, true);
 }
 
-void SceneRenderer::DrawLayeredText(const DrawItem& item, LabelStyle style, int outline) {
+void SceneRenderer::DrawLayeredText(const DrawItem& item, const LabelLooks& looks) {
   // Letters, outline and shadow as separate white layers tinted apart: an effect then colours
   // the letters alone, and the outline keeps its colour around them.
   const Text& t = *item.text;
+  const LabelStyle& style = looks.letters;
   Vec2 axis = item.toScreen.AxisScale();
   TextRenderer::Label letters = text_.Get(t.text, style);
   if (!letters.texture) return;
   TextRenderer::Label rim;
-  if (outline > 0) {
-    LabelStyle rimStyle = style;
-    rimStyle.outline = outline;
-    rimStyle.color = Color::White();
-    rimStyle.outlineColor = Color::White();
-    rim = text_.Get(t.text, rimStyle);
-  }
-  int o = rim.texture ? outline : 0;
+  if (looks.outline > 0) rim = text_.Get(t.text, looks.Rim());
+  int o = rim.texture ? looks.outline : 0;
   // The block is placed as a baked outlined label would be; the letters sit `o` pixels in.
   int outerW = rim.texture ? rim.width : letters.width, outerH = rim.texture ? rim.height : letters.height;
   Vec2 outerSize{static_cast<float>(outerW) / axis.x, static_cast<float>(outerH) / axis.y};

@@ -28,16 +28,49 @@ class SceneRenderer {
   // Clears to the camera's background and draws every item on an output `height` pixels high.
   void Draw(const DrawList& list, int height);
   const RenderStats& stats() const { return stats_; }
-  // Rasterises a picture now as it will be drawn upright at `pixels` (nothing: its own size); with
-  // no picture, warms the font at the text size pixels.x.
+  // Gets what drawing `item` will need ready ahead of its first frame: its picture's raster of
+  // exactly the look it will be drawn with (made on the worker; see SpriteCache::PrepareAhead),
+  // or its label's textures. A label without text (the code fills it in later) warms the fonts
+  // it will be drawn in. False when its picture is missing.
+  bool Prepare(const DrawItem& item);
+  // Rasterises a picture ahead as it will be drawn upright at `pixels` (nothing: its own size).
   bool PreparePicture(const std::string& picture, Vec2 pixels);
+  // Takes the rasters made ahead, turning them into textures for up to `seconds` (the rest as
+  // they are first drawn); false once none is left.
+  bool TakePrepared(double seconds);
+  // Keeps everything made so far while the scene it was made for has not drawn yet.
+  void HoldPrepared(bool on);
   SpriteCache& sprites() { return sprites_; }
   TextRenderer& text() { return text_; }
+
+  // The styles of a label's textures: the letters alone, and for labels drawn in layers
+  // (shadow, effects) the outline as a layer of its own.
+  struct LabelLooks {
+    bool drawn = false;
+    bool layered = false;
+    LabelStyle letters;
+    int outline = 0;
+    // The one texture of a label drawn in one piece: the letters with their outline baked in.
+    LabelStyle Whole(const Text& text) const;
+    // The outline layer of a label drawn in layers.
+    LabelStyle Rim() const;
+    // Every texture the label is drawn with.
+    struct Textures {
+      LabelStyle styles[2];
+      int count = 0;
+    };
+    Textures All(const Text& text) const;
+  };
+  static LabelLooks LooksOf(const DrawItem& item);
+  // The quad through which an item's picture is drawn as one plain copy of a raster of exactly
+  // its look, in screen pixels (y down); nothing when it is drawn otherwise (filled, with
+  // effects, no picture). `local` becomes the rectangle drawn (its picture's aspect kept).
+  std::optional<PictureQuad> ExactQuad(const DrawItem& item, Rect& local);
 
  private:
   void DrawPicture(const DrawItem& item);
   void DrawText(const DrawItem& item);
-  void DrawLayeredText(const DrawItem& item, LabelStyle style, int outline);
+  void DrawLayeredText(const DrawItem& item, const LabelLooks& looks);
   // Draws `local` (in the item's units) with the whole texture, or with `color` alone when
   // there is none.
   void DrawQuad(SDL_Texture* texture, const Affine2D& toScreen, Rect local, bool flipX, bool flipY, Color color,

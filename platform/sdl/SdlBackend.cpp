@@ -5,7 +5,10 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -43,12 +46,14 @@ struct SdlBackend::State {
   std::shared_ptr<SdlHaptics> haptics;
   bool minimised = false;
   Uint64 lastPace = 0;
-  // The pictures of the scenes ahead (PicturePlan), worked through while the loading screen shows.
+  // What the scenes ahead draw (PicturePlan), worked out on a thread of its own and made ready
+  // while the loading screen shows.
   std::string prepareDuring;
-  std::vector<PicturePlan::Item> plan;
-  size_t planAt = 0;
-  int planHeight = 0;
-  bool planDone = false;
+  std::future<PicturePlan> planning;
+  std::optional<PicturePlan> plan;
+  int planWidth = 0, planHeight = 0;
+  size_t itemsAt = 0, picturesAt = 0;
+  bool holding = false;
 
   SdlInput::Viewport Viewport() const {
     SdlInput::Viewport v;
@@ -193,27 +198,60 @@ void SdlBackend::Render(Engine& engine) {
 }
 
 void SdlBackend::PrepareAhead(Engine& engine) {
-  // Only while the loading screen shows: the pictures of the scenes ahead are then ready when
-  // their first frame is drawn.
-  if (s_->planDone || s_->prepareDuring.empty()) return;
-  Scene* active = engine.activeScene();
-  if (!active || active->name() != s_->prepareDuring) return;
-  int height = pixelHeight();
-  if (s_->planHeight != height) {
-    s_->plan = PicturePlan::ForScreen(height);
-    s_->planHeight = height;
-    s_->planAt = 0;
-  }
+  State& s = *s_;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 began = SDL_GetPerformanceCounter();
-  while (s_->planAt < s_->plan.size() && static_cast<double>(SDL_GetPerformanceCounter() - began) / freq < kPrepareBudget) {
-    const PicturePlan::Item& item = s_->plan[s_->planAt++];
-    s_->scene->PreparePicture(item.picture, item.pixels);
+  const Uint64 began = SDL_GetPerformanceCounter();
+  auto spent = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - began) / freq; };
+  Scene* active = engine.activeScene();
+  const bool loading = !s.prepareDuring.empty() && active && active->name() == s.prepareDuring;
+  if (loading) {
+    int width = pixelWidth(), height = pixelHeight();
+    bool current = s.planWidth == width && s.planHeight == height;
+    if (s.planning.valid() && s.planning.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      PicturePlan plan = s.planning.get();
+      if (current) {
+        for (const std::string& w : plan.warnings) Log::Warning(w);
+        s.plan = std::move(plan);
+      }
+    }
+    if (!s.planning.valid() && (!s.plan || !current)) {
+      // The screen's size decides how big everything is drawn.
+      s.plan.reset();
+      s.itemsAt = s.picturesAt = 0;
+      s.planWidth = width;
+      s.planHeight = height;
+      s.planning = std::async(std::launch::async, &PicturePlan::ForScreen, width, height);
+    }
+    if (!s.holding) {
+      s.scene->HoldPrepared(true);
+      s.holding = true;
+    }
+    // Half the time for what the workers have made, the rest for handing them more.
+    s.scene->TakePrepared(kPrepareBudget / 2);
+    if (s.plan) {
+      const PicturePlan& plan = *s.plan;
+      while (s.itemsAt < plan.items.size() && spent() < kPrepareBudget) s.scene->Prepare(plan.items[s.itemsAt++].Draw());
+      while (s.itemsAt == plan.items.size() && s.picturesAt < plan.pictures.size() && spent() < kPrepareBudget) {
+        const PicturePlan::Picture& p = plan.pictures[s.picturesAt++];
+        s.scene->PreparePicture(p.name, p.pixels);
+      }
+    }
+    if (spent() < kPrepareBudget) s.scene->TakePrepared(kPrepareBudget - spent());
+    return;
   }
-  s_->planDone = s_->planAt >= s_->plan.size();
+  if (s.holding) {
+    // The scene ahead has drawn its first frame.
+    s.scene->HoldPrepared(false);
+    s.holding = false;
+  }
+  // What the workers still finish becomes a texture when it is first drawn.
+  s.scene->TakePrepared(0);
 }
 
-bool SdlBackend::picturesPrepared() const { return s_->planHeight > 0 && s_->planAt >= s_->plan.size(); }
+bool SdlBackend::picturesPrepared() const {
+  return s_->plan && s_->itemsAt == s_->plan->items.size() && s_->picturesAt == s_->plan->pictures.size() &&
+         s_->scene->sprites().preparing() == 0;
+}
 
 bool SdlBackend::SavePng(Engine& engine, const std::string& path) {
   Draw(engine);

@@ -19,8 +19,8 @@ struct WindowOptions {
   std::string title = "Pelvora";
   // Opens the audio device (windowed runs only; offscreen runs are silent).
   bool audio = true;
-  // While the scene of this name shows, spare frame time rasterises the pictures that the scene
-  // layouts (resources/scenes) name, so the scenes they describe draw their first frame at once.
+  // While the scene of this name shows, what the scene and screen layouts (resources/scenes,
+  // resources/ui) draw is made ready, so the scenes they describe draw their first frame at once.
   std::string prepareDuring = "Loading";
 };
 
@@ -50,10 +50,12 @@ class SdlBackend {
   // is closed it tells the engine to quit and answers false.
   bool PumpEvents(Engine& engine);
   // Draws the engine's current state and shows it. While the scene named by
-  // WindowOptions::prepareDuring shows (the loading screen), a few milliseconds of each frame go
-  // to rasterising the pictures the scene layouts name, so that their first frame draws at once.
+  // WindowOptions::prepareDuring shows (the loading screen), what the scenes ahead will draw
+  // (PicturePlan) is made ready: pictures rasterised on worker threads at the looks they will be
+  // drawn with, labels and fonts in a few milliseconds of each frame, so that the first frame of
+  // the scene ahead rasterises nothing and lays out only the labels no layout knows.
   void Render(Engine& engine);
-  // Whether every picture of the scenes ahead has been rasterised.
+  // Whether everything the scenes ahead draw has been made ready.
   bool picturesPrepared() const;
   // Draws the engine's current state and writes it to a PNG file (folders are created).
   bool SavePng(Engine& engine, const std::string& path);
@@ -73,7 +75,7 @@ class SdlBackend {
   explicit SdlBackend(std::unique_ptr<State> state);
   void Draw(Engine& engine);
   void PrepareAhead(Engine& engine);
-  static constexpr double kPrepareBudget = 0.006;
+  static constexpr double kPrepareBudget = 0.003;
   std::unique_ptr<State> s_;
 };
 

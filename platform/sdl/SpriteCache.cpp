@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -41,10 +42,18 @@ std::optional<float> Attribute(std::string_view tag, std::string_view name) {
 SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SpriteCache::~SpriteCache() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& w : workers_) w.join();
+  for (Done& d : done_) SDL_FreeSurface(d.pixels);
   for (auto& [name, e] : entries_) {
     for (auto& [step, r] : e.rasters) SDL_DestroyTexture(r.texture);
     for (auto& [look, x] : e.looks) {
       if (x.texture) SDL_DestroyTexture(x.texture);
+      SDL_FreeSurface(x.pixels);
     }
   }
   if (placeholder_) SDL_DestroyTexture(placeholder_);
@@ -90,13 +99,13 @@ SpriteCache::Entry& SpriteCache::Load(std::string_view name) {
     Log::Warning("Missing picture '" + std::string(name) + "' (resources/" + resource + ".svg); drawing a placeholder.");
     return e;
   }
-  e.svg = std::move(*text);
-  if (auto size = DeclaredSize(e.svg)) {
+  e.svg = std::make_shared<const std::string>(std::move(*text));
+  if (auto size = DeclaredSize(*e.svg)) {
     e.size = *size;
     return e;
   }
   // No declared size: the rasteriser's own reading decides.
-  SDL_Surface* s = IMG_LoadSVG_RW(SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size())));
+  SDL_Surface* s = IMG_LoadSVG_RW(SDL_RWFromConstMem(e.svg->data(), static_cast<int>(e.svg->size())));
   if (s) {
     e.size = {static_cast<float>(s->w), static_cast<float>(s->h)};
     SDL_FreeSurface(s);
@@ -129,18 +138,25 @@ SDL_Texture* SpriteCache::Placeholder() {
   return placeholder_;
 }
 
-SDL_Surface* SpriteCache::Rasterise(Entry& e, std::string_view name, int width) {
-  Uint64 began = SDL_GetPerformanceCounter();
+SDL_Surface* SpriteCache::RasterOf(const std::string& svg, int width, std::string& error) {
   // The sized loader leaves its source open: it is closed here.
-  SDL_RWops* src = SDL_RWFromConstMem(e.svg.data(), static_cast<int>(e.svg.size()));
+  SDL_RWops* src = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   SDL_Surface* s = src ? IMG_LoadSizedSVG_RW(src, width, 0) : nullptr;
   if (src) SDL_RWclose(src);
   SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   if (s) SDL_FreeSurface(s);
+  if (!argb) error = SDL_GetError();
+  return argb;
+}
+
+SDL_Surface* SpriteCache::Rasterise(Entry& e, std::string_view name, int width) {
+  Uint64 began = SDL_GetPerformanceCounter();
+  std::string error;
+  SDL_Surface* argb = RasterOf(*e.svg, width, error);
   spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
   if (!argb) {
     e.missing = true;
-    Log::Warning("Picture '" + std::string(name) + "' cannot be rasterised (" + SDL_GetError() + "); drawing a placeholder.");
+    Log::Warning("Picture '" + std::string(name) + "' cannot be rasterised (" + error + "); drawing a placeholder.");
     return nullptr;
   }
   ++rasterisedThisFrame_;
@@ -207,50 +223,49 @@ struct Sampler {
 
 }  // namespace
 
-bool SpriteCache::MakeExact(Entry& e, std::string_view name, const PictureQuad& q, Exact& x) {
+SDL_Surface* SpriteCache::ExactPixels(const std::string& svg, Vec2 size, const PictureQuad& q, std::string& error) {
   Vec2 ex = q.acrossTop, ey = q.downLeft;
   float w = ex.Length(), h = ey.Length();
-  if (w < 0.5f || h < 0.5f || w > kMaxRaster || h > kMaxRaster) return false;
+  if (w < 0.5f || h < 0.5f || w > kMaxRaster || h > kMaxRaster) return nullptr;
   const bool upright = std::fabs(ex.y) < 1e-3f && std::fabs(ey.x) < 1e-3f && ex.x > 0 && ey.y > 0;
   // Rasterised with its aspect at the larger of the two scales, so the copy never enlarges it.
-  float scale = std::max(w / e.size.x, h / e.size.y);
-  int rw = std::max(1, static_cast<int>(std::lround(e.size.x * scale)));
-  SDL_Surface* src = Rasterise(e, name, rw);
-  if (!src) return false;
-  Uint64 began = SDL_GetPerformanceCounter();
+  float scale = std::max(w / size.x, h / size.y);
+  int rw = std::max(1, static_cast<int>(std::lround(size.x * scale)));
+  SDL_Surface* src = RasterOf(svg, rw, error);
+  if (!src) return nullptr;
   int W = std::max(1, static_cast<int>(std::lround(w))), H = std::max(1, static_cast<int>(std::lround(h)));
-  SDL_Surface* out = nullptr;
-  if (upright && src->w == W && src->h == H) {
-    out = src;
-  } else {
-    // Its pixels as they land on the screen: every pixel of the covered box maps back into the
-    // picture through the quad.
-    float minX = std::min({0.0f, ex.x, ey.x, ex.x + ey.x}), maxX = std::max({0.0f, ex.x, ey.x, ex.x + ey.x});
-    float minY = std::min({0.0f, ex.y, ey.y, ex.y + ey.y}), maxY = std::max({0.0f, ex.y, ey.y, ex.y + ey.y});
-    if (!upright) {
-      W = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
-      H = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
-    }
-    out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    float det = Cross2(ex, ey);
-    if (out && std::fabs(det) > 1e-6f) {
-      Sampler sample{static_cast<const Uint32*>(src->pixels), src->w, src->h, src->pitch / 4};
-      auto* dst = static_cast<Uint32*>(out->pixels);
-      int pitch = out->pitch / 4;
-      for (int j = 0; j < H; ++j) {
-        for (int i = 0; i < W; ++i) {
-          // From the box's centre, which is the quad's.
-          Vec2 p{static_cast<float>(i) + 0.5f - static_cast<float>(W) / 2, static_cast<float>(j) + 0.5f - static_cast<float>(H) / 2};
-          float u = Cross2(p, ey) / det + 0.5f, v = Cross2(ex, p) / det + 0.5f;
-          dst[j * pitch + i] = sample.Bilinear(u * static_cast<float>(src->w), v * static_cast<float>(src->h));
-        }
+  if (upright && src->w == W && src->h == H) return src;
+  // Its pixels as they land on the screen: every pixel of the covered box maps back into the
+  // picture through the quad.
+  float minX = std::min({0.0f, ex.x, ey.x, ex.x + ey.x}), maxX = std::max({0.0f, ex.x, ey.x, ex.x + ey.x});
+  float minY = std::min({0.0f, ex.y, ey.y, ex.y + ey.y}), maxY = std::max({0.0f, ex.y, ey.y, ex.y + ey.y});
+  if (!upright) {
+    W = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
+    H = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+  float det = Cross2(ex, ey);
+  if (out && std::fabs(det) > 1e-6f) {
+    Sampler sample{static_cast<const Uint32*>(src->pixels), src->w, src->h, src->pitch / 4};
+    auto* dst = static_cast<Uint32*>(out->pixels);
+    int pitch = out->pitch / 4;
+    for (int j = 0; j < H; ++j) {
+      for (int i = 0; i < W; ++i) {
+        // From the box's centre, which is the quad's.
+        Vec2 p{static_cast<float>(i) + 0.5f - static_cast<float>(W) / 2, static_cast<float>(j) + 0.5f - static_cast<float>(H) / 2};
+        float u = Cross2(p, ey) / det + 0.5f, v = Cross2(ex, p) / det + 0.5f;
+        dst[j * pitch + i] = sample.Bilinear(u * static_cast<float>(src->w), v * static_cast<float>(src->h));
       }
     }
-    SDL_FreeSurface(src);
   }
-  SDL_Texture* t = out ? SDL_CreateTextureFromSurface(renderer_, out) : nullptr;
-  if (out) SDL_FreeSurface(out);
-  spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
+  SDL_FreeSurface(src);
+  return out;
+}
+
+bool SpriteCache::Install(Exact& x, SDL_Surface* pixels) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, pixels);
+  int W = pixels->w, H = pixels->h;
+  SDL_FreeSurface(pixels);
   if (!t) return false;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   x.texture = t;
@@ -262,7 +277,28 @@ bool SpriteCache::MakeExact(Entry& e, std::string_view name, const PictureQuad& 
   return true;
 }
 
+bool SpriteCache::MakeExact(Entry& e, std::string_view name, const PictureQuad& q, Exact& x) {
+  Uint64 began = SDL_GetPerformanceCounter();
+  std::string error;
+  SDL_Surface* out = ExactPixels(*e.svg, e.size, q, error);
+  spentThisFrame_ += static_cast<double>(SDL_GetPerformanceCounter() - began) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (!out) {
+    if (!error.empty()) {
+      e.missing = true;
+      Log::Warning("Picture '" + std::string(name) + "' cannot be rasterised (" + error + "); drawing a placeholder.");
+    }
+    return false;
+  }
+  ++rasterisedThisFrame_;
+  return Install(x, out);
+}
+
 bool SpriteCache::BudgetLeft() const { return spentThisFrame_ < budget_; }
+
+SpriteCache::Look SpriteCache::KeyOf(const PictureQuad& quad) {
+  return {static_cast<int32_t>(std::lround(quad.acrossTop.x * 8)), static_cast<int32_t>(std::lround(quad.acrossTop.y * 8)),
+          static_cast<int32_t>(std::lround(quad.downLeft.x * 8)), static_cast<int32_t>(std::lround(quad.downLeft.y * 8))};
+}
 
 SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad& quad) {
   Entry& e = Load(name);
@@ -271,14 +307,14 @@ SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad&
     placed.fallback = {Placeholder(), {1, 1}, true};
     return placed;
   }
-  Look key{static_cast<int32_t>(std::lround(quad.acrossTop.x * 8)), static_cast<int32_t>(std::lround(quad.acrossTop.y * 8)),
-           static_cast<int32_t>(std::lround(quad.downLeft.x * 8)), static_cast<int32_t>(std::lround(quad.downLeft.y * 8))};
-  Exact& x = e.looks[key];
+  Exact& x = e.looks[KeyOf(quad)];
+  if (!x.texture && x.pixels) Install(x, std::exchange(x.pixels, nullptr));
   // A look seen in the frame before stays: it earns its own raster, as does the first look of a
   // picture that has none yet (something must be rasterised anyway). Looks that change every
   // frame (an animated scale or turn) are drawn from the nearest raster.
   // (lastAsked counts frames from one, so that none is zero.)
-  bool steady = x.lastAsked == frame_ && frame_ > 0;
+  // A look the worker is making is not made twice, unless nothing else can be drawn.
+  bool steady = x.lastAsked == frame_ && frame_ > 0 && !x.queued;
   bool none = e.rasters.empty() && std::none_of(e.looks.begin(), e.looks.end(), [](auto& l) { return l.second.texture; });
   x.lastAsked = frame_ + 1;
   if (!x.texture && (none || (steady && BudgetLeft()))) MakeExact(e, name, quad, x);
@@ -317,22 +353,105 @@ SpriteCache::Placed SpriteCache::Place(std::string_view name, const PictureQuad&
 bool SpriteCache::Prepare(std::string_view name, const PictureQuad& quad) {
   Entry& e = Load(name);
   if (e.missing) return false;
-  Look key{static_cast<int32_t>(std::lround(quad.acrossTop.x * 8)), static_cast<int32_t>(std::lround(quad.acrossTop.y * 8)),
-           static_cast<int32_t>(std::lround(quad.downLeft.x * 8)), static_cast<int32_t>(std::lround(quad.downLeft.y * 8))};
-  Exact& x = e.looks[key];
+  Exact& x = e.looks[KeyOf(quad)];
   x.lastAsked = frame_ + 1;
   x.lastUsed = frame_;
   return x.texture || MakeExact(e, name, quad, x);
+}
+
+bool SpriteCache::PrepareAhead(std::string_view name, const PictureQuad& quad) {
+  Entry& e = Load(name);
+  if (e.missing) return false;
+  Look key = KeyOf(quad);
+  Exact& x = e.looks[key];
+  x.lastAsked = frame_ + 1;
+  x.lastUsed = frame_;
+  if (x.texture || x.pixels || x.queued) return true;
+  x.queued = true;
+  ++inFlight_;
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({std::string(name), e.svg, e.size, key, quad});
+  }
+  if (workers_.empty()) {
+    for (size_t i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void SpriteCache::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    Done done{std::move(job.name), job.key, nullptr, {}};
+    done.pixels = ExactPixels(*job.svg, job.size, job.quad, done.error);
+    lock.lock();
+    done_.push_back(std::move(done));
+  }
+}
+
+void SpriteCache::TakePrepared(double seconds) {
+  std::deque<Done> done;
+  {
+    std::lock_guard lock(mutex_);
+    done.swap(done_);
+  }
+  for (Done& d : done) {
+    --inFlight_;
+    Entry& e = Load(d.name);
+    Exact& x = e.looks[d.key];
+    x.queued = false;
+    if (!d.pixels) {
+      if (!d.error.empty() && !e.missing) {
+        e.missing = true;
+        Log::Warning("Picture '" + d.name + "' cannot be rasterised (" + d.error + "); drawing a placeholder.");
+      }
+    } else if (x.texture || x.pixels) {
+      // Made meanwhile by a frame that could not wait.
+      SDL_FreeSurface(d.pixels);
+    } else {
+      x.pixels = d.pixels;
+      taken_.emplace_back(std::move(d.name), d.key);
+    }
+  }
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 began = SDL_GetPerformanceCounter();
+  auto waiting = [this](const std::pair<std::string, Look>& taken) -> Exact* {
+    auto entry = entries_.find(taken.first);
+    if (entry == entries_.end()) return nullptr;
+    auto look = entry->second.looks.find(taken.second);
+    return look != entry->second.looks.end() && look->second.pixels ? &look->second : nullptr;
+  };
+  while (!taken_.empty()) {
+    // Drawn or freed since, a look has nothing left to do.
+    if (Exact* x = waiting(taken_.front())) {
+      if (static_cast<double>(SDL_GetPerformanceCounter() - began) / freq >= seconds) return;
+      Install(*x, std::exchange(x->pixels, nullptr));
+    }
+    taken_.pop_front();
+  }
+}
+
+size_t SpriteCache::preparing() const { return inFlight_ + taken_.size(); }
+
+void SpriteCache::Hold(bool on) {
+  if (held_ && !on) heldUntil_ = frame_;
+  held_ = on;
 }
 
 void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
   frame_ = frame;
   rasterisedThisFrame_ = 0;
   spentThisFrame_ = 0;
-  if (frame % 60 != 0) return;
+  if (frame % 60 != 0 || held_) return;
   for (auto& [name, e] : entries_) {
     for (auto it = e.rasters.begin(); it != e.rasters.end();) {
-      if (frame - it->second.lastUsed > frames) {
+      if (frame - std::max(it->second.lastUsed, heldUntil_) > frames) {
         SDL_DestroyTexture(it->second.texture);
         it = e.rasters.erase(it);
       } else {
@@ -340,9 +459,10 @@ void SpriteCache::EndFrame(uint64_t frame, uint64_t frames) {
       }
     }
     for (auto it = e.looks.begin(); it != e.looks.end();) {
-      uint64_t last = std::max(it->second.lastUsed, it->second.lastAsked);
+      uint64_t last = std::max({it->second.lastUsed, it->second.lastAsked, heldUntil_});
       if (frame - std::min(last, frame) > frames) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        SDL_FreeSurface(it->second.pixels);
         it = e.looks.erase(it);
       } else {
         ++it;

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <optional>
-#include <tuple>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/ui/TextLayout.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -36,7 +41,8 @@ struct LabelStyle {
 
 // Text labels drawn with SDL_ttf in one font. A label is laid out and rendered into a texture
 // once; while its text and style stay the same, drawing it again costs a cache look-up. Unused
-// label textures are freed after a while.
+// label textures are freed after a while. The new labels of a frame can be rendered on a thread
+// of their own while the frame draws its pictures (Ahead).
 class TextRenderer {
  public:
   struct Label {
@@ -60,8 +66,18 @@ class TextRenderer {
   // Opens the font at a size and renders the characters of numbers and short words once, so a
   // label first drawn at that size later costs only its own composing.
   void Warm(int pixels, bool bold, int outline);
+  // The labels a frame will draw that are not made yet are named with Ahead before StartAhead
+  // sets a worker rendering them; Get takes each as it is drawn (waiting for it if need be), and
+  // FinishAhead waits for the rest (EndFrame does). Meanwhile only the worker uses the fonts:
+  // everything else here that needs them waits for it first.
+  void Ahead(std::string_view text, const LabelStyle& style);
+  void StartAhead();
+  void FinishAhead();
   // Frees labels not drawn in the last `frames` frames; call once per frame.
   void EndFrame(uint64_t frame, uint64_t frames = 120);
+  // While held nothing is freed (labels made ahead for a scene that has not drawn yet); on
+  // release they all count as drawn in the current frame.
+  void Hold(bool on);
 
   size_t renderedThisFrame() const { return renderedThisFrame_; }
 
@@ -97,8 +113,25 @@ class TextRenderer {
     Label label;
     uint64_t lastUsed = 0;
   };
+  // A label's pixels before they become a texture (which only the drawing thread makes).
+  struct Pixels {
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+    bool baked = false;
+  };
+  struct Job {
+    Key key;
+    Font* font;
+    Font* outlined;
+    Pixels out;
+  };
+  static LabelStyle KeyOf(const LabelStyle& style);
   Font* FontFor(int pixels, bool bold, int outline);
-  Label Render(std::string_view text, const LabelStyle& style);
+  // These two touch nothing but the fonts they are given, so the worker runs them too.
+  static TextBlock LayoutIn(Font& font, std::string_view text, const LabelStyle& style);
+  static Pixels RenderPixels(std::string_view text, const LabelStyle& style, Font* font, Font* outlined);
+  Label ToTexture(Pixels pixels);
+  void Work();
 
   SDL_Renderer* renderer_;
   std::string fontData_;
@@ -107,6 +140,19 @@ class TextRenderer {
   std::unordered_map<Key, Cached, KeyHash, KeyEqual> labels_;
   uint64_t frame_ = 0;
   size_t renderedThisFrame_ = 0;
+  // Held, or the frame the hold ended: nothing counts as unused since before it.
+  bool held_ = false;
+  uint64_t heldUntil_ = 0;
+
+  // Labels rendered ahead: the jobs in drawing order and their places by label. jobs_ changes
+  // only while the worker is not running; done_ and running_ are guarded by mutex_.
+  std::vector<Job> jobs_;
+  std::unordered_map<Key, size_t, KeyHash, KeyEqual> pending_;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  size_t done_ = 0;
+  bool running_ = false, stopping_ = false;
 };
 
 }  // namespace pelvora

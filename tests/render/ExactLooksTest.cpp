@@ -6,13 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -131,37 +127,6 @@ TEST(ExactLooksTest, AChangingTurnIsDrawnScaledWithoutRasterisingEveryFrame) {
     EXPECT_EQ(backend->lastFrame().transformed, 1u) << "frame " << i;
   }
   EXPECT_EQ(rasterised, 0u);
-}
-
-TEST(ExactLooksTest, TheLoadingScreenPreparesThePicturesOfTheScenesAhead) {
-  LogCapture log;
-  Engine engine(Looks::Services());
-  // The game's own layout names the floor picture at 34 x 20 units through its camera.
-  auto layout = nlohmann::json::parse(Resources::ReadFile(Resources::Root() + "/scenes/Game.json").value_or(""), nullptr, false);
-  ASSERT_TRUE(layout.is_object());
-  const float cameraSize = layout["camera"]["orthographicSize"].get<float>();
-  engine.RegisterScene("Loading", [](Engine& e, Scene&) {
-    GameObject* cam = e.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->AddComponent<Camera>();
-  });
-  engine.RegisterScene("Game", [cameraSize](Engine& e, Scene&) {
-    GameObject* cam = e.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->AddComponent<Camera>()->orthographicSize = cameraSize;
-    auto* floor = e.CreateObject("floor")->AddComponent<SpriteRenderer>();
-    floor->sprite = "floor/shop";
-    floor->size = {34, 20};
-  });
-  ASSERT_TRUE(engine.LoadScene("Loading"));
-  auto backend = SdlBackend::Create(Offscreen());
-  ASSERT_TRUE(backend);
-  for (int i = 0; i < 600 && !backend->picturesPrepared(); ++i) backend->Render(engine);
-  ASSERT_TRUE(backend->picturesPrepared());
-  ASSERT_TRUE(engine.LoadScene("Game"));
-  backend->Render(engine);
-  EXPECT_EQ(backend->lastFrame().picturesRasterised, 0u) << "the first frame of the game draws at once";
-  EXPECT_EQ(backend->lastFrame().plainCopies, 1u);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "platform/Log.h"
 #include "render/LogSearch.h"
 #include "platform/sdl/FontLocator.h"
@@ -99,6 +102,70 @@ TEST_F(TtfFixture, LabelsGrowWithSizeLinesAndOutline) {
   // Only spaces and line breaks: nothing to draw.
   EXPECT_FALSE(text.Get("", small).texture);
   EXPECT_FALSE(text.Get(" \n ", small).texture);
+}
+
+// The pixels of a label drawn alone at the top left of the fixture's surface.
+std::vector<Uint32> PixelsOf(SDL_Renderer* renderer, SDL_Surface* target, const TextRenderer::Label& label) {
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+  SDL_Rect dst{0, 0, label.width, label.height};
+  SDL_RenderCopy(renderer, label.texture, nullptr, &dst);
+  std::vector<Uint32> out(static_cast<size_t>(target->w * target->h));
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), target->w * 4);
+  return out;
+}
+
+TEST_F(TtfFixture, LabelsRenderedAheadOnTheWorkerAreThoseRenderedAsDrawn) {
+  LogCapture log;
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  surface = SDL_CreateRGBSurfaceWithFormat(0, 320, 120, 32, SDL_PIXELFORMAT_ARGB8888);
+  renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_TRUE(renderer);
+  TextRenderer ahead(renderer, FontLocator::Find("")), direct(renderer, FontLocator::Find(""));
+  ASSERT_TRUE(ahead.hasFont());
+  struct Case {
+    const char* text;
+    int pixels, outline, wrap;
+    bool bold;
+  } cases[] = {
+      {"1.50K", 13, 1, 0, false},                           // one line, outline baked in
+      {"123.56K", 34, 0, 0, true},                          // one line, plain
+      {"Tap the door to call more guests in", 20, 0, 150, true},  // wrapped
+      {"你好 Open 2 counters（1/2）", 16, 2, 120, false},   // wrapped and outlined
+      {"12 Lv", 16, 1, 0, false},
+  };
+  auto styleOf = [](const Case& c) {
+    LabelStyle s;
+    s.pixels = c.pixels;
+    s.outline = c.outline;
+    s.wrapWidth = c.wrap;
+    s.bold = c.bold;
+    s.color = {1, 0.9f, 0.5f, 1};
+    s.outlineColor = {0.2f, 0.1f, 0.1f, 1};
+    return s;
+  };
+  for (const Case& c : cases) ahead.Ahead(c.text, styleOf(c));
+  ahead.StartAhead();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextRenderer::Label a = ahead.Get(c.text, styleOf(c)), d = direct.Get(c.text, styleOf(c));
+    ASSERT_TRUE(a.texture && d.texture);
+    EXPECT_EQ(a.width, d.width);
+    EXPECT_EQ(a.height, d.height);
+    EXPECT_EQ(a.baked, d.baked);
+    EXPECT_TRUE(PixelsOf(renderer, surface, a) == PixelsOf(renderer, surface, d));
+  }
+  EXPECT_EQ(ahead.renderedThisFrame(), std::size(cases)) << "made this frame, though on the worker";
+  // Laying out meanwhile waits for the worker rather than sharing the fonts with it; a label
+  // named ahead but not drawn yet is kept for when it is.
+  ahead.EndFrame(1);
+  for (const char* later : {"later", "later too", "and later"}) ahead.Ahead(later, styleOf(cases[1]));
+  ahead.StartAhead();
+  EXPECT_FALSE(ahead.Layout("Shop", styleOf(cases[0])).lines.empty());
+  EXPECT_EQ(ahead.renderedThisFrame(), 3u);
+  EXPECT_TRUE(ahead.Get("later", styleOf(cases[1])).texture);
+  EXPECT_EQ(ahead.renderedThisFrame(), 3u);
 }
 
 TEST_F(TtfFixture, WithoutAFontTextIsSkipped) {
