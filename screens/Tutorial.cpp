@@ -112,6 +112,8 @@ Tutorial* Tutorial::Build(Engine& engine, GameManager& manager, std::string& err
   }
   t->ChineseClickSprite = layout->Picture("ChineseClickSprite");
   t->EnghlishClickSprite = layout->Picture("EnghlishClickSprite");
+  // Its wake came with the component, before the pictures were known.
+  t->PickPointer();
   if (auto v = layout->Vector3("cameraTarget")) t->cameraTarget = *v;
   if (auto v = layout->Vector3("tallPhoneCameraTarget")) t->tallPhoneCameraTarget = *v;
   if (auto v = layout->Number("pointerBob")) t->bob = *v;
@@ -125,6 +127,10 @@ void Tutorial::Awake() {
   tutorial = this;
   step = 0;
   done = false;
+  PickPointer();
+}
+
+void Tutorial::PickPointer() {
   if (Image* img = Click.Get()) {
     if (XLocalization::language() == "Chinese" && !ChineseClickSprite.empty()) img->sprite = ChineseClickSprite;
     if (XLocalization::language() == "English" && !EnghlishClickSprite.empty()) img->sprite = EnghlishClickSprite;

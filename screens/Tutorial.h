@@ -92,6 +92,8 @@ class Tutorial : public Component {
   // The objects the steps wait on are gone (the scene is changing).
   bool Gone() const;
   GameObject* TargetOf(int entry) const;
+  // The pointer picture of the player's language.
+  void PickPointer();
 
   int shown_ = -1;
   int order_ = kOverFloorOrder;

@@ -69,6 +69,7 @@ bool UIManager::Bind(UiParts& parts, const UiLayout& layout, std::string& error)
   doubleButton = parts.Get<Button>("hud/double", "a button");
   moneyBlock = parts.Get<RectTransform>("hud/money", "a rectangle");
   goldBlock = parts.Get<RectTransform>("hud/gold", "a rectangle");
+  shopButton = parts.Get<RectTransform>("hud/shop", "a rectangle");
   if (auto* b = parts.Get<Button>("hud/level/up", "a button")) b->AddListener([this] { GetRewardShopExp(); });
   if (Button* b = doubleButton.Get()) b->AddListener([this] { ClickDoubleCoin(); });
   if (auto* b = parts.Get<Button>("hud/achievement/Image/list", "a button")) b->AddListener([this] { ClickAchievementList(); });
@@ -137,7 +138,8 @@ void UIManager::AdaptToScreen() {
   switch (ShapeOf(engine().screenWidth(), engine().screenHeight())) {
     case Shape::TallPhone: {
       if (Camera* cam = Camera::main()) cam->transform().SetLocalPosition(tallPhoneCamera);
-      for (Ref<RectTransform>* block : {&moneyBlock, &goldBlock}) {
+      // The shop button sits beside the blocks and moves clear of the notch with them.
+      for (Ref<RectTransform>* block : {&moneyBlock, &goldBlock, &shopButton}) {
         if (RectTransform* rt = block->Get()) rt->anchoredPosition.x += tallPhoneLeftShift;
       }
       if (RectTransform* block = _achievement.Get()) {

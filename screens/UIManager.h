@@ -54,7 +54,7 @@ class UIManager : public Component {
   // On a tall phone the coin and gold blocks move right by this much, clear of the door and
   // the security guard in the lower left of the wider view.
   float tallPhoneLeftShift = 0;
-  Ref<RectTransform> moneyBlock, goldBlock;
+  Ref<RectTransform> moneyBlock, goldBlock, shopButton;
 
   void Awake() override;
   void Start() override;

@@ -107,6 +107,28 @@ TEST_F(HudTest, ScreenShapesPlaceTheCameraAndScaleTheCanvas) {
   EXPECT_EQ(canvas->referenceResolution.y, hud().tabletReference.y);
 }
 
+// The lower left column (coins, gold, the shop button) keeps clear of itself at every shape,
+// also where the tall phone moves it away from the notch.
+TEST_F(HudTest, TheCoinsGoldAndShopButtonDoNotOverlapAtAnyShape) {
+  auto apart = [](const Rect& a, const Rect& b) {
+    return a.x + a.width <= b.x + 0.5f || b.x + b.width <= a.x + 0.5f || a.y + a.height <= b.y + 0.5f ||
+           b.y + b.height <= a.y + 0.5f;
+  };
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2436, 1125}, std::pair{1024, 768}}) {
+    NewEngine();
+    engine->SetScreenSize(w, h);
+    Start();
+    GameObject& root = hud().gameObject();
+    auto rect = [&](const char* path) {
+      GameObject* o = root.Find(path);
+      EXPECT_NE(o, nullptr) << path;
+      return o ? o->GetComponent<RectTransform>()->ScreenRect() : Rect{};
+    };
+    Rect shop = rect("hud/shop"), gold = rect("hud/gold");
+    EXPECT_TRUE(apart(shop, gold)) << w << "x" << h;
+  }
+}
+
 TEST_F(HudTest, AnOpenPanelOrRewardIsShownOverTheFloor) {
   Start();
   EXPECT_FALSE(hud().UIIsShow());

@@ -88,6 +88,22 @@ TEST_F(TutorialTest, AFirstStartIsLedThroughEveryStepByTaps) {
 }
 
 // Returning players: part one is never shown again; part two only until a kind was upgraded.
+// The pointer's badge is in the player's language.
+TEST_F(TutorialTest, ThePointerIsThePictureOfThePlayersLanguage) {
+  const std::pair<const char*, const char*> cases[] = {{"en", "tutorial/hand_en"}, {"zh", "tutorial/hand_zh"}};
+  for (const auto& [language, picture] : cases) {
+    SystemInfo::SetLanguageOverride(language);
+    XLocalization::Reset();
+    if (engine) {
+      engine->Quit();
+      NewEngine();
+    }
+    Start();
+    ASSERT_NE(Tutorial::tutorial, nullptr) << language;
+    EXPECT_EQ(guide().Click->sprite, picture) << language;
+  }
+}
+
 TEST_F(TutorialTest, AReturningPlayerSeesOnlyWhatIsLeft) {
   struct Case {
     const char* name;
