@@ -13,18 +13,12 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 
 namespace pelvora {
 namespace {
 
 using Value = JsonReader::Value;
-
-const std::pair<const char*, TextAnchor> kAnchors[] = {
-    {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
-    {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
-    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-    {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
-    {"LowerRight", TextAnchor::LowerRight}};
 
 const std::pair<const char*, Image::FillMethod> kFills[] = {{"horizontal", Image::FillMethod::Horizontal},
                                                              {"vertical", Image::FillMethod::Vertical},
@@ -108,7 +102,7 @@ class Parser {
     l.size = v["size"].Float(28);
     if (l.size <= 0) v["size"].Fail("text sizes must be above 0");
     l.color = Colour(v["color"], Color::White());
-    l.align = Choice(v["align"], kAnchors, TextAnchor::MiddleCenter);
+    l.align = Choice(v["align"], kTextAnchorNames, TextAnchor::MiddleCenter);
     l.bold = v["bold"].Bool(false);
     l.wrap = v["wrap"].Bool(true);
     l.outline = Colour(v["outline"], Color::Clear());

@@ -13,6 +13,7 @@
 
 #include "platform/Resources.h"
 #include "platform/sdl/SpriteCache.h"
+#include "platform/ui/Text.h"
 
 namespace pelvora {
 namespace {
@@ -100,13 +101,6 @@ Table ParseTable(std::string_view text) {
   }
   return table;
 }
-
-const std::pair<const char*, TextAnchor> kAnchors[] = {
-    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
-    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
-    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
-    {"LowerRight", TextAnchor::LowerRight}};
 
 // Screens whose longer side is less than this many times the shorter are tablets, and below the
 // second phones; longer ones are tall phones (as the layouts' "tablet", "phone", "tall").
@@ -322,7 +316,7 @@ class Builder {
         text->fontSize = Number(t, "size").value_or(28);
         text->color = ColourOf(palette_, String(t, "color"), Color::White());
         std::string align = String(t, "align");
-        for (const auto& [name, anchor] : kAnchors) {
+        for (const auto& [name, anchor] : kTextAnchorNames) {
           if (align == name) text->alignment = anchor;
         }
         text->bold = Flag(t, "bold", false);

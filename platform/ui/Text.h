@@ -1,12 +1,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/ui/Graphic.h"
 
 namespace pelvora {
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// The anchors by the names layouts give them.
+inline constexpr std::pair<const char*, TextAnchor> kTextAnchorNames[] = {
+    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerRight", TextAnchor::LowerRight}};
 
 // A text label in UTF-8; "\n" breaks lines. Labels on canvases size in canvas units and lay out
 // in their rectangle. Labels in the world (no canvas up the hierarchy) size in world units and
