@@ -104,6 +104,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return gCurrent; }
 
+size_t Engine::NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
   screenHeight_ = std::max(1, height);
@@ -120,6 +125,9 @@ void Engine::RegisterBehaviour(Component* c) {
   c->seq_ = nextSeq_++;
   c->order_ = c->ExecutionOrder();
   InsertSorted(behaviours_, c);
+  for (TypeIndex& index : typeIndexes_) {
+    if (index.matches && index.matches(c)) InsertSorted(index.members, c);
+  }
   if (iterating_) {
     pendingPhase_.push_back(c);
     return;
@@ -473,6 +481,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent, bool acti
   raw->activeInHierarchy_ = active && (parent ? parent->activeInHierarchy_ : true);
   if (parent) {
     raw->parent_ = parent;
+    raw->transform_.parent_ = &parent->transform_;
     parent->children_.push_back(std::move(obj));
   } else {
     scene->roots_.push_back(std::move(obj));
@@ -551,16 +560,18 @@ void Engine::FlushDestroyed() {
   if (listsHaveHoles_) {
     // Destroyed components leave the lists before the memory of removed objects is freed: a
     // few are looked up by their place in the order, many in one sweep.
-    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+    auto sweep = [this](std::vector<Component*>& list) {
       if (destroyedInFrame_.size() > 32) {
-        std::erase_if(*list, [](const Component* c) { return !c || c->IsDestroyed(); });
-        continue;
+        std::erase_if(list, [](const Component* c) { return !c || c->IsDestroyed(); });
+        return;
       }
       for (Component* c : destroyedInFrame_) {
-        auto at = std::lower_bound(list->begin(), list->end(), c, UpdatesBefore);
-        if (at != list->end() && *at == c) list->erase(at);
+        auto at = std::lower_bound(list.begin(), list.end(), c, UpdatesBefore);
+        if (at != list.end() && *at == c) list.erase(at);
       }
-    }
+    };
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) sweep(*list);
+    for (TypeIndex& index : typeIndexes_) sweep(index.members);
     std::erase_if(pendingPhase_, [](const Component* c) { return !c || c->IsDestroyed(); });
     std::erase_if(everyFrame_, [](const Component* c) { return c->IsDestroyed(); });
     destroyedInFrame_.clear();

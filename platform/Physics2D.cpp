@@ -275,18 +275,22 @@ void Physics2D::Step() {
   const bool full = all || fullCheckEvery_ <= 1 || ++passes_ % static_cast<uint64_t>(fullCheckEvery_) == 0;
   if (!full && moved_.empty() && fresh_.empty()) return;
   check_.clear();
+  // The areas of moved transforms (each object's own areas; a move above reaches them through
+  // Transform::Moved) are known without reading their transforms.
+  for (Transform* t : moved_) {
+    t->movedMark = false;
+    if (auto it = slotsOf_.find(t); it != slotsOf_.end()) {
+      for (uint32_t k : it->second) entries_[k].moved = true;
+      if (!full) check_.insert(check_.end(), it->second.begin(), it->second.end());
+    }
+  }
   if (full) {
     for (size_t k = 0; k < entries_.size(); ++k) {
       if (entries_[k].c) check_.push_back(static_cast<uint32_t>(k));
     }
   } else {
-    // The areas of moved transforms (each object's own areas) and new ones.
-    for (Transform* t : moved_) {
-      if (auto it = slotsOf_.find(t); it != slotsOf_.end()) check_.insert(check_.end(), it->second.begin(), it->second.end());
-    }
     check_.insert(check_.end(), fresh_.begin(), fresh_.end());
   }
-  for (Transform* t : moved_) t->movedMark = false;
   moved_.clear();
   fresh_.clear();
   std::vector<uint32_t>& changed = changed_;
@@ -303,25 +307,26 @@ void Physics2D::Step() {
     const uint32_t k = check_[i];
     Entry& e = entries_[k];
     if (!e.c || e.changed) continue;  // gone, or listed twice
+    const bool moved = e.moved;
+    e.moved = false;
     const Collider2D* c = e.c;
     const GameObject& o = *e.object;
     int layer = o.layer() & 31;
     // An area on a layer without contacts matters only once its layer changes (then everything
     // about it is taken afresh).
-    if (!all && !e.eligible && e.version != UINT64_MAX && layer == e.layer) continue;
-    uint64_t version = o.transform().version();
+    if (!all && !e.eligible && e.seen && layer == e.layer) continue;
     Vec2 offset, size;
     float radius;
     ShapeOf(c, offset, size, radius);
     bool trigger = c->isTrigger;
     bool eligible = (contactMask_ & (1u << layer)) != 0;
-    if (!all && version == e.version && layer == e.layer && trigger == e.trigger && eligible == e.eligible &&
+    if (!all && !moved && e.seen && layer == e.layer && trigger == e.trigger && eligible == e.eligible &&
         offset == e.offset && size == e.size && radius == e.radius) {
       continue;
     }
     Rect bounds = c->Bounds();
     if (e.placed && bounds.x != e.b.x) sideways.push_back(k);
-    e.version = version;
+    e.seen = true;
     e.layer = layer;
     e.trigger = trigger;
     e.eligible = eligible;

@@ -99,7 +99,6 @@ class Physics2D {
     const GameObject* object = nullptr;
     Rect b;
     uint64_t id = 0;
-    uint64_t version = UINT64_MAX;  // never seen
     Vec2 offset, size;
     float radius = 0;
     int layer = 0;
@@ -108,6 +107,8 @@ class Physics2D {
     bool eligible = false;  // on a layer that makes contacts
     bool placed = false;    // in byLeft_
     bool changed = false;
+    bool seen = false;   // looked at by a step since it came
+    bool moved = false;  // its transform (or one above) moved since the last step
     std::vector<uint64_t> partners;  // the ids of the areas it is in contact with
   };
   Entry* EntryById(uint64_t id);
