@@ -206,10 +206,12 @@ template <class F>
 void Engine::RunPhase(std::vector<Component*>& list, F&& f) {
   // Components registered during the pass join after it (their Start has not run yet anyway);
   // destroyed ones leave a null in place, so indices stay valid.
+  // A destroyed component is never enabled (see Destroy), so the flags on the component itself
+  // tell without reading its life token.
   iterating_ = true;
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
-    if (!c || c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
+    if (!c || !c->enableNotified_ || !c->started_) continue;
     f(c);
   }
   iterating_ = false;
@@ -280,7 +282,7 @@ void Engine::RunFastUpdates() {
   inFastPass_ = true;
   for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
     Component* c = pass_[passAt_];
-    if (c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
+    if (!c->enableNotified_ || !c->started_) continue;
     if (c->updateOnRequest_) {
       if (c->updateDue_ > now) continue;
       c->updateDue_ = 1e300;
@@ -521,6 +523,8 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
+  // Even when its OnDisable or OnDestroy switched it on again: the passes skip it by this flag.
+  component->enableNotified_ = false;
   LeaveEveryFrame(component);
   // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
   // it. The memory stays with the object until it goes, so a component may remove itself safely.
