@@ -158,11 +158,15 @@ void Engine::WakeAndEnable(Component* c) {
   }
   if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->enableNotified_) {
     c->enableNotified_ = true;
-    if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) {
-      JoinEveryFrame(c);
+    if (c->hooks_ & kHookUpdate) {
+      auto at = std::lower_bound(enabledUpdates_.begin(), enabledUpdates_.end(), c, UpdatesBefore);
+      if (at == enabledUpdates_.end() || *at != c) enabledUpdates_.insert(at, c);
+      const bool everyFrame = !c->updateOnRequest_;
+      if (everyFrame) JoinEveryFrame(c);
       // Enabled again during the update pass, after its place: it updates in this pass, as the
       // full list would have it.
-      if (inFastPass_ && c->started_ && c->passMark_ != passNumber_ && passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
+      if ((inExactPass_ || (inFastPass_ && everyFrame)) && c->started_ && c->passMark_ != passNumber_ &&
+          passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
         auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
         c->passMark_ = passNumber_;
         pass_.insert(pos, c);
@@ -180,7 +184,10 @@ void Engine::WakeAndEnable(Component* c) {
 void Engine::Disable(Component* c) {
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
-  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) LeaveEveryFrame(c);
+  if (c->hooks_ & kHookUpdate) {
+    LeaveEnabledUpdates(c);
+    if (!c->updateOnRequest_) LeaveEveryFrame(c);
+  }
   Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -232,6 +239,30 @@ void Engine::LeaveEveryFrame(Component* c) {
   if (everyFrameDirty_) return;
   auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
   if (at != everyFrame_.end() && *at == c) everyFrame_.erase(at);
+}
+
+void Engine::LeaveEnabledUpdates(Component* c) {
+  auto at = std::lower_bound(enabledUpdates_.begin(), enabledUpdates_.end(), c, UpdatesBefore);
+  if (at != enabledUpdates_.end() && *at == c) enabledUpdates_.erase(at);
+}
+
+void Engine::RunExactUpdates() {
+  // The enabled components only: about half of those with an Update sit hidden in a full shop.
+  // The pass goes through a copy, so components switched on and off in it keep the order and
+  // membership of the whole list (WakeAndEnable adds those switched on after their place).
+  const uint64_t mark = ++passNumber_;
+  pass_.assign(enabledUpdates_.begin(), enabledUpdates_.end());
+  for (Component* c : pass_) c->passMark_ = mark;
+  iterating_ = true;
+  inExactPass_ = true;
+  for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
+    Component* c = pass_[passAt_];
+    if (!c->enableNotified_ || !c->started_) continue;
+    Guarded("Update", [&] { c->Update(); });
+  }
+  inExactPass_ = false;
+  iterating_ = false;
+  MergePending();
 }
 
 void Engine::RunFastUpdates() {
@@ -401,7 +432,7 @@ void Engine::Step(double dt) {
   if (fastForward_) {
     RunFastUpdates();
   } else {
-    RunPhase(updateList_, [](Component* c) { Guarded("Update", [&] { c->Update(); }); });
+    RunExactUpdates();
   }
   if (fastForward_) {
     // A routine woken in a frame moves as it would in one frame of exact play, however long
@@ -525,6 +556,7 @@ void Engine::Destroy(Component* component) {
   component->life_->destroyed = true;
   // Even when its OnDisable or OnDestroy switched it on again: the passes skip it by this flag.
   component->enableNotified_ = false;
+  LeaveEnabledUpdates(component);
   LeaveEveryFrame(component);
   // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
   // it. The memory stays with the object until it goes, so a component may remove itself safely.

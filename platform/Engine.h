@@ -275,6 +275,12 @@ class Engine {
   size_t passAt_ = 0;
   bool inFastPass_ = false;
   void RunFastUpdates();
+  // Exact play's update pass: every enabled component with an Update, in update order, kept as
+  // they are switched on and off.
+  std::vector<Component*> enabledUpdates_;
+  bool inExactPass_ = false;
+  void RunExactUpdates();
+  void LeaveEnabledUpdates(Component* c);
   // Keeps the every-frame list in order as components are switched on and off.
   void JoinEveryFrame(Component* c);
   void LeaveEveryFrame(Component* c);
