@@ -104,6 +104,11 @@ Engine::~Engine() {
 
 Engine* Engine::Current() { return gCurrent; }
 
+size_t Engine::NextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
 void Engine::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
   screenHeight_ = std::max(1, height);
@@ -120,6 +125,9 @@ void Engine::RegisterBehaviour(Component* c) {
   c->seq_ = nextSeq_++;
   c->order_ = c->ExecutionOrder();
   InsertSorted(behaviours_, c);
+  for (TypeIndex& index : typeIndexes_) {
+    if (index.matches && index.matches(c)) InsertSorted(index.members, c);
+  }
   if (iterating_) {
     pendingPhase_.push_back(c);
     return;
@@ -150,11 +158,15 @@ void Engine::WakeAndEnable(Component* c) {
   }
   if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->enableNotified_) {
     c->enableNotified_ = true;
-    if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) {
-      JoinEveryFrame(c);
+    if (c->hooks_ & kHookUpdate) {
+      auto at = std::lower_bound(enabledUpdates_.begin(), enabledUpdates_.end(), c, UpdatesBefore);
+      if (at == enabledUpdates_.end() || *at != c) enabledUpdates_.insert(at, c);
+      const bool everyFrame = !c->updateOnRequest_;
+      if (everyFrame) JoinEveryFrame(c);
       // Enabled again during the update pass, after its place: it updates in this pass, as the
       // full list would have it.
-      if (inFastPass_ && c->started_ && c->passMark_ != passNumber_ && passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
+      if ((inExactPass_ || (inFastPass_ && everyFrame)) && c->started_ && c->passMark_ != passNumber_ &&
+          passAt_ < pass_.size() && UpdatesBefore(pass_[passAt_], c)) {
         auto pos = std::upper_bound(pass_.begin() + static_cast<std::ptrdiff_t>(passAt_) + 1, pass_.end(), c, UpdatesBefore);
         c->passMark_ = passNumber_;
         pass_.insert(pos, c);
@@ -172,7 +184,10 @@ void Engine::WakeAndEnable(Component* c) {
 void Engine::Disable(Component* c) {
   if (!c->enableNotified_) return;
   c->enableNotified_ = false;
-  if ((c->hooks_ & kHookUpdate) && !c->updateOnRequest_) LeaveEveryFrame(c);
+  if (c->hooks_ & kHookUpdate) {
+    LeaveEnabledUpdates(c);
+    if (!c->updateOnRequest_) LeaveEveryFrame(c);
+  }
   Guarded("OnDisable", [&] { c->OnDisable(); });
 }
 
@@ -198,10 +213,12 @@ template <class F>
 void Engine::RunPhase(std::vector<Component*>& list, F&& f) {
   // Components registered during the pass join after it (their Start has not run yet anyway);
   // destroyed ones leave a null in place, so indices stay valid.
+  // A destroyed component is never enabled (see Destroy), so the flags on the component itself
+  // tell without reading its life token.
   iterating_ = true;
   for (size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
-    if (!c || c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
+    if (!c || !c->enableNotified_ || !c->started_) continue;
     f(c);
   }
   iterating_ = false;
@@ -222,6 +239,30 @@ void Engine::LeaveEveryFrame(Component* c) {
   if (everyFrameDirty_) return;
   auto at = std::lower_bound(everyFrame_.begin(), everyFrame_.end(), c, UpdatesBefore);
   if (at != everyFrame_.end() && *at == c) everyFrame_.erase(at);
+}
+
+void Engine::LeaveEnabledUpdates(Component* c) {
+  auto at = std::lower_bound(enabledUpdates_.begin(), enabledUpdates_.end(), c, UpdatesBefore);
+  if (at != enabledUpdates_.end() && *at == c) enabledUpdates_.erase(at);
+}
+
+void Engine::RunExactUpdates() {
+  // The enabled components only: about half of those with an Update sit hidden in a full shop.
+  // The pass goes through a copy, so components switched on and off in it keep the order and
+  // membership of the whole list (WakeAndEnable adds those switched on after their place).
+  const uint64_t mark = ++passNumber_;
+  pass_.assign(enabledUpdates_.begin(), enabledUpdates_.end());
+  for (Component* c : pass_) c->passMark_ = mark;
+  iterating_ = true;
+  inExactPass_ = true;
+  for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
+    Component* c = pass_[passAt_];
+    if (!c->enableNotified_ || !c->started_) continue;
+    Guarded("Update", [&] { c->Update(); });
+  }
+  inExactPass_ = false;
+  iterating_ = false;
+  MergePending();
 }
 
 void Engine::RunFastUpdates() {
@@ -272,7 +313,7 @@ void Engine::RunFastUpdates() {
   inFastPass_ = true;
   for (passAt_ = 0; passAt_ < pass_.size(); ++passAt_) {
     Component* c = pass_[passAt_];
-    if (c->IsDestroyed() || !c->started_ || !c->enableNotified_) continue;
+    if (!c->enableNotified_ || !c->started_) continue;
     if (c->updateOnRequest_) {
       if (c->updateDue_ > now) continue;
       c->updateDue_ = 1e300;
@@ -391,7 +432,7 @@ void Engine::Step(double dt) {
   if (fastForward_) {
     RunFastUpdates();
   } else {
-    RunPhase(updateList_, [](Component* c) { Guarded("Update", [&] { c->Update(); }); });
+    RunExactUpdates();
   }
   if (fastForward_) {
     // A routine woken in a frame moves as it would in one frame of exact play, however long
@@ -473,6 +514,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent, bool acti
   raw->activeInHierarchy_ = active && (parent ? parent->activeInHierarchy_ : true);
   if (parent) {
     raw->parent_ = parent;
+    raw->transform_.parent_ = &parent->transform_;
     parent->children_.push_back(std::move(obj));
   } else {
     scene->roots_.push_back(std::move(obj));
@@ -512,6 +554,9 @@ void Engine::Destroy(Component* component) {
   CancelInvocations(component, {}, true);
   if (component->awoken_) Guarded("OnDestroy", [&] { component->OnDestroy(); });
   component->life_->destroyed = true;
+  // Even when its OnDisable or OnDestroy switched it on again: the passes skip it by this flag.
+  component->enableNotified_ = false;
+  LeaveEnabledUpdates(component);
   LeaveEveryFrame(component);
   // It leaves the lists at the end of the frame, before any memory goes; until then walks skip
   // it. The memory stays with the object until it goes, so a component may remove itself safely.
@@ -551,16 +596,18 @@ void Engine::FlushDestroyed() {
   if (listsHaveHoles_) {
     // Destroyed components leave the lists before the memory of removed objects is freed: a
     // few are looked up by their place in the order, many in one sweep.
-    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) {
+    auto sweep = [this](std::vector<Component*>& list) {
       if (destroyedInFrame_.size() > 32) {
-        std::erase_if(*list, [](const Component* c) { return !c || c->IsDestroyed(); });
-        continue;
+        std::erase_if(list, [](const Component* c) { return !c || c->IsDestroyed(); });
+        return;
       }
       for (Component* c : destroyedInFrame_) {
-        auto at = std::lower_bound(list->begin(), list->end(), c, UpdatesBefore);
-        if (at != list->end() && *at == c) list->erase(at);
+        auto at = std::lower_bound(list.begin(), list.end(), c, UpdatesBefore);
+        if (at != list.end() && *at == c) list.erase(at);
       }
-    }
+    };
+    for (auto* list : {&behaviours_, &fixedList_, &updateList_, &lateList_}) sweep(*list);
+    for (TypeIndex& index : typeIndexes_) sweep(index.members);
     std::erase_if(pendingPhase_, [](const Component* c) { return !c || c->IsDestroyed(); });
     std::erase_if(everyFrame_, [](const Component* c) { return c->IsDestroyed(); });
     destroyedInFrame_.clear();

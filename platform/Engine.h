@@ -93,20 +93,22 @@ class Engine {
 
   // Searches of the loaded scenes; active objects only.
   GameObject* Find(std::string_view name) const;
+  // Each type searched for keeps the list of its components (built at its first search and
+  // kept as components come and go), so a search costs what the type has, not what the scene has.
   template <class T>
   T* FindObjectOfType() const {
-    for (Component* c : behaviours_) {
-      if (!c || c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : OfType<T>()) {
+      if (c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
+      return dynamic_cast<T*>(c);
     }
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (Component* c : behaviours_) {
-      if (!c || c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : OfType<T>()) {
+      if (c->IsDestroyed() || !c->gameObject().activeInHierarchy()) continue;
+      out.push_back(dynamic_cast<T*>(c));
     }
     return out;
   }
@@ -206,6 +208,31 @@ class Engine {
   std::string pendingScene_;
 
   std::vector<Component*> behaviours_;  // sorted by (order, creation); null where destroyed
+  // The registered components of one searched type, in the order of behaviours_.
+  struct TypeIndex {
+    bool (*matches)(const Component*) = nullptr;  // none: not searched yet
+    std::vector<Component*> members;
+  };
+  mutable std::vector<TypeIndex> typeIndexes_;  // by TypeSlot
+  static size_t NextTypeSlot();
+  template <class T>
+  static size_t TypeSlot() {
+    static const size_t slot = NextTypeSlot();
+    return slot;
+  }
+  template <class T>
+  const std::vector<Component*>& OfType() const {
+    const size_t slot = TypeSlot<T>();
+    if (slot >= typeIndexes_.size()) typeIndexes_.resize(slot + 1);
+    TypeIndex& index = typeIndexes_[slot];
+    if (!index.matches) {
+      index.matches = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+      for (Component* c : behaviours_) {
+        if (c && index.matches(c)) index.members.push_back(c);
+      }
+    }
+    return index.members;
+  }
   // Per hook, the components that override it, in the same order.
   std::vector<Component*> fixedList_, updateList_, lateList_;
   std::vector<Component*> pendingPhase_;  // registered while a pass runs; merged after it
@@ -248,6 +275,12 @@ class Engine {
   size_t passAt_ = 0;
   bool inFastPass_ = false;
   void RunFastUpdates();
+  // Exact play's update pass: every enabled component with an Update, in update order, kept as
+  // they are switched on and off.
+  std::vector<Component*> enabledUpdates_;
+  bool inExactPass_ = false;
+  void RunExactUpdates();
+  void LeaveEnabledUpdates(Component* c);
   // Keeps the every-frame list in order as components are switched on and off.
   void JoinEveryFrame(Component* c);
   void LeaveEveryFrame(Component* c);

@@ -54,6 +54,7 @@ std::unique_ptr<GameObject> GameObject::Detach(GameObject* child) {
   auto owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  owned->transform_.SetParent(nullptr);
   return owned;
 }
 
@@ -70,7 +71,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
     parent_ = nullptr;
     scene_->roots_.push_back(std::move(owned));
   }
-  transform_.Moved();
+  transform_.SetParent(parent_ ? &parent_->transform_ : nullptr);
   if (keepWorldPosition) transform_.SetPosition(world);
   bool now = activeSelf_ && (parent_ ? parent_->activeInHierarchy_ : true);
   if (now != activeInHierarchy_) HierarchyActiveChanged(now);

@@ -114,11 +114,12 @@ class GameObject {
 
   Engine& engine_;
   Scene* scene_;
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // What every step and pass reads, at the start of the object.
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  std::string name_;
+  std::string tag_ = "Untagged";
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;

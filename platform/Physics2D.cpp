@@ -275,53 +275,55 @@ void Physics2D::Step() {
   const bool full = all || fullCheckEvery_ <= 1 || ++passes_ % static_cast<uint64_t>(fullCheckEvery_) == 0;
   if (!full && moved_.empty() && fresh_.empty()) return;
   check_.clear();
-  if (full) {
-    for (size_t k = 0; k < entries_.size(); ++k) {
-      if (entries_[k].c) check_.push_back(static_cast<uint32_t>(k));
+  // The areas of moved transforms (each object's own areas; a move above reaches them through
+  // Transform::Moved) are known without reading their transforms.
+  for (Transform* t : moved_) {
+    t->movedMark = false;
+    if (auto it = slotsOf_.find(t); it != slotsOf_.end()) {
+      for (uint32_t k : it->second) entries_[k].moved = true;
+      if (!full) check_.insert(check_.end(), it->second.begin(), it->second.end());
     }
-  } else {
-    // The areas of moved transforms (each object's own areas) and new ones.
-    for (Transform* t : moved_) {
-      if (auto it = slotsOf_.find(t); it != slotsOf_.end()) check_.insert(check_.end(), it->second.begin(), it->second.end());
-    }
-    check_.insert(check_.end(), fresh_.begin(), fresh_.end());
   }
-  for (Transform* t : moved_) t->movedMark = false;
+  if (!full) check_.insert(check_.end(), fresh_.begin(), fresh_.end());
   moved_.clear();
   fresh_.clear();
   std::vector<uint32_t>& changed = changed_;
   changed.clear();
-  std::vector<uint32_t>& sideways = sideways_;  // areas in the left-edge order that moved sideways
-  sideways.clear();
-  for (size_t i = 0; i < check_.size(); ++i) {
+  bool sideways = false;  // an area in the left-edge order moved sideways
+  // A full check goes through every slot; otherwise the listed ones.
+  const size_t count = full ? entries_.size() : check_.size();
+  for (size_t i = 0; i < count; ++i) {
     // The areas ahead are fetched while this one is looked at: a full check reads every area.
-    if (i + 4 < check_.size()) {
-      const Entry& ahead = entries_[check_[i + 4]];
-      __builtin_prefetch(ahead.c);
-      __builtin_prefetch(ahead.object);
+    if (i + 4 < count) {
+      const Entry& ahead = entries_[full ? i + 4 : check_[i + 4]];
+      if (ahead.c) {
+        __builtin_prefetch(&ahead.c->isTrigger);
+        __builtin_prefetch(ahead.object);  // its layer
+      }
     }
-    const uint32_t k = check_[i];
+    const uint32_t k = full ? static_cast<uint32_t>(i) : check_[i];
     Entry& e = entries_[k];
-    if (!e.c || e.changed) continue;  // gone, or listed twice
+    if (!e.c || e.changed) continue;  // a free slot, gone, or listed twice
+    const bool moved = e.moved;
+    e.moved = false;
     const Collider2D* c = e.c;
     const GameObject& o = *e.object;
     int layer = o.layer() & 31;
     // An area on a layer without contacts matters only once its layer changes (then everything
     // about it is taken afresh).
-    if (!all && !e.eligible && e.version != UINT64_MAX && layer == e.layer) continue;
-    uint64_t version = o.transform().version();
+    if (!all && !e.eligible && e.seen && layer == e.layer) continue;
     Vec2 offset, size;
     float radius;
     ShapeOf(c, offset, size, radius);
     bool trigger = c->isTrigger;
     bool eligible = (contactMask_ & (1u << layer)) != 0;
-    if (!all && version == e.version && layer == e.layer && trigger == e.trigger && eligible == e.eligible &&
+    if (!all && !moved && e.seen && layer == e.layer && trigger == e.trigger && eligible == e.eligible &&
         offset == e.offset && size == e.size && radius == e.radius) {
       continue;
     }
     Rect bounds = c->Bounds();
-    if (e.placed && bounds.x != e.b.x) sideways.push_back(k);
-    e.version = version;
+    sideways = sideways || (e.placed && bounds.x != e.b.x);
+    e.seen = true;
     e.layer = layer;
     e.trigger = trigger;
     e.eligible = eligible;
@@ -337,11 +339,17 @@ void Physics2D::Step() {
     changed.push_back(k);
   }
   if (changed.empty()) return;
-  // The left-edge order: the few that moved sideways are taken out and put back in their place;
-  // areas that started or stopped making contacts join or leave it.
-  for (uint32_t k : sideways) {
-    entries_[k].placed = false;
-    std::erase(byLeft_, k);
+  // The left-edge order: areas move little from one step to the next, so it is restored by
+  // insertion, each area shifted the few places it moved past; then areas that started or
+  // stopped making contacts join or leave it.
+  if (sideways) {
+    for (size_t i = 1; i < byLeft_.size(); ++i) {
+      const uint32_t k = byLeft_[i];
+      const float v = left_[k];
+      size_t j = i;
+      for (; j > 0 && left_[byLeft_[j - 1]] > v; --j) byLeft_[j] = byLeft_[j - 1];
+      byLeft_[j] = k;
+    }
   }
   for (uint32_t k : changed) {
     Place(k, entries_[k].eligible);

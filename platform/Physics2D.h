@@ -94,12 +94,10 @@ class Physics2D {
   std::vector<Pair> contacts_;  // sorted
   // An area as the last step saw it: what its bounds were computed from, so that an unchanged
   // area is known without computing them again. Entries keep their slots while they live.
-  struct Entry {
+  // What a step reads of every area comes first, in one cache line: a full check reads them all.
+  struct alignas(64) Entry {
     Collider2D* c = nullptr;  // none: a free slot
     const GameObject* object = nullptr;
-    Rect b;
-    uint64_t id = 0;
-    uint64_t version = UINT64_MAX;  // never seen
     Vec2 offset, size;
     float radius = 0;
     int layer = 0;
@@ -108,6 +106,10 @@ class Physics2D {
     bool eligible = false;  // on a layer that makes contacts
     bool placed = false;    // in byLeft_
     bool changed = false;
+    bool seen = false;   // looked at by a step since it came
+    bool moved = false;  // its transform (or one above) moved since the last step
+    Rect b;
+    uint64_t id = 0;
     std::vector<uint64_t> partners;  // the ids of the areas it is in contact with
   };
   Entry* EntryById(uint64_t id);
@@ -129,7 +131,7 @@ class Physics2D {
   std::vector<float> left_, right_, bottom_, top_;
   std::vector<uint32_t> byLeft_;
   float widest_ = 0;
-  std::vector<uint32_t> check_, changed_, sideways_;
+  std::vector<uint32_t> check_, changed_;
   std::vector<Pair> before_, after_;
   int fullCheckEvery_ = 1;
   uint64_t passes_ = 0;

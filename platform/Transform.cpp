@@ -1,5 +1,6 @@
 #include "platform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,10 +15,10 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 }  // namespace
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  GameObject* parent = owner_.parent();
+  const Transform* parent = parent_;
   // Grouping objects (spawners, folders) sit at the origin unscaled: nothing to compute.
   if (localPosition_ == Vec3{} && localScale_ == Vec3{1, 1, 1} && rotationZ_ == 0 && !turnedY_) {
-    return parent ? parent->transform().TransformPoint(local) : local;
+    return parent ? parent->TransformPoint(local) : local;
   }
   Vec3 v{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
   if (rotationZ_ != 0) {
@@ -26,12 +27,11 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   }
   if (turnedY_) v = {-v.x, v.y, -v.z};
   v = v + localPosition_;
-  return parent ? parent->transform().TransformPoint(v) : v;
+  return parent ? parent->TransformPoint(v) : v;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  GameObject* p = owner_.parent();
-  Vec3 v = (p ? p->transform().InverseTransformPoint(world) : world) - localPosition_;
+  Vec3 v = (parent_ ? parent_->InverseTransformPoint(world) : world) - localPosition_;
   if (turnedY_) v = {-v.x, v.y, -v.z};
   if (rotationZ_ != 0) {
     float c = std::cos(-rotationZ_ * kDegToRad), s = std::sin(-rotationZ_ * kDegToRad);
@@ -42,9 +42,29 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 void Transform::Moved() {
-  ++version_;
+  ++changes_;
+  if (watchedBelow_ > 0) NoteWatchedMoved();
+}
+
+void Transform::NoteWatchedMoved() {
   if (watchers_ > 0 && !movedMark) owner_.engine().physics().NoteMoved(*this);
-  for (size_t i = 0, n = owner_.childCount(); i < n; ++i) owner_.child(i)->transform().Moved();
+  if (watchedBelow_ == watchers_) return;  // nothing watched further down
+  for (size_t i = 0, n = owner_.childCount(); i < n; ++i) {
+    Transform& child = owner_.child(i)->transform();
+    if (child.watchedBelow_ > 0) child.NoteWatchedMoved();
+  }
+}
+
+void Transform::SetParent(Transform* parent) {
+  const uint64_t before = version();
+  for (Transform* t = parent_; t; t = t->parent_) t->watchedBelow_ -= watchedBelow_;
+  parent_ = parent;
+  for (Transform* t = parent_; t; t = t->parent_) t->watchedBelow_ += watchedBelow_;
+  // The new sum must pass every earlier version here and below, or a cache computed under the
+  // old parent could pass for fresh.
+  const uint64_t above = parent_ ? parent_->version() : 0;
+  changes_ = std::max(changes_ + 1, before >= above ? before - above + 1 : 0);
+  if (watchedBelow_ > 0) NoteWatchedMoved();
 }
 
 void Transform::SetLocal(const Vec3* position, const Vec3* scale, const float* rotationZ) {
@@ -63,39 +83,38 @@ void Transform::SetLocal(const Vec3* position, const Vec3* scale, const float* r
 void Transform::Watch(bool on) {
   if (on) {
     ++watchers_;
-  } else if (watchers_ > 0 && --watchers_ == 0 && movedMark) {
-    owner_.engine().physics().ForgetMoved(*this);
+    for (Transform* t = this; t; t = t->parent_) ++t->watchedBelow_;
+  } else if (watchers_ > 0) {
+    for (Transform* t = this; t; t = t->parent_) --t->watchedBelow_;
+    if (--watchers_ == 0 && movedMark) owner_.engine().physics().ForgetMoved(*this);
   }
 }
 
 Vec3 Transform::position() const {
-  if (positionVersion_ == version_) return worldPosition_;
-  GameObject* p = owner_.parent();
-  worldPosition_ = p ? p->transform().TransformPoint(localPosition_) : localPosition_;
-  positionVersion_ = version_;
+  const uint64_t now = version();
+  if (positionVersion_ == now) return worldPosition_;
+  worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  positionVersion_ = now;
   return worldPosition_;
 }
 
 void Transform::SetPosition(Vec3 world) {
-  GameObject* p = owner_.parent();
-  SetLocalPosition(p ? p->transform().InverseTransformPoint(world) : world);
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Vec2 Transform::lossyScale() const {
-  if (scaleVersion_ == version_) return worldScale_;
+  const uint64_t now = version();
+  if (scaleVersion_ == now) return worldScale_;
   Vec2 s{localScale_.x, localScale_.y};
-  for (GameObject* p = owner_.parent(); p; p = p->parent()) {
-    Vec3 ps = p->transform().localScale();
-    s = {s.x * ps.x, s.y * ps.y};
-  }
+  for (const Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y};
   worldScale_ = s;
-  scaleVersion_ = version_;
+  scaleVersion_ = now;
   return s;
 }
 
 float Transform::rotationZ() const {
   float r = rotationZ_;
-  for (GameObject* p = owner_.parent(); p; p = p->parent()) r += p->transform().localRotationZ();
+  for (const Transform* p = parent_; p; p = p->parent_) r += p->rotationZ_;
   return r;
 }
 

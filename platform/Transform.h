@@ -13,9 +13,11 @@ class GameObject;
 // the depth axis plus an optional half turn about the vertical axis (mirrors x, as a walker
 // turning to face the other way).
 //
-// Every change bumps the version of this transform and of all below it, so code that keeps
-// something computed from a world placement (the world position here, an area's bounds in the
-// physics) knows when it is stale without recomputing it.
+// The version of a transform changes with every change of its world placement (its own values,
+// a parent's, a new parent), so code that keeps something computed from a world placement (the
+// world position here) knows when it is stale without recomputing it. It is the sum of the
+// change counts up the chain, so a change costs the same however much hangs below it; only the
+// watched transforms below (physics areas) are told at once.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -44,9 +46,14 @@ class Transform {
   // World rotation about the depth axis, in degrees.
   float rotationZ() const;
 
-  // Changes whenever the world placement may have changed (this transform's or a parent's).
-  uint64_t version() const { return version_; }
-  // Marks this transform and everything below it as moved (also when re-parented).
+  // Changes whenever the world placement may have changed (this transform's or a parent's), and
+  // never comes back to an earlier value.
+  uint64_t version() const {
+    uint64_t v = changes_;
+    for (const Transform* t = parent_; t; t = t->parent_) v += t->changes_;
+    return v;
+  }
+  // Marks this transform and everything below it as moved.
   void Moved();
   // Physics areas on the object watch its moves, so the physics looks only at areas that moved.
   void Watch(bool on);
@@ -57,6 +64,8 @@ class Transform {
   GameObject& gameObject() const { return owner_; }
 
  private:
+  friend class GameObject;
+  friend class Engine;
   template <class T>
   void Set(T& field, const T& value) {
     // Bit for bit: a value that reads equal but is not (0 and -0) still counts as a change.
@@ -64,14 +73,21 @@ class Transform {
     field = value;
     Moved();
   }
+  // The object was put under another parent (or none): the watch counts above follow, and the
+  // version moves past every value it had, as the sum above it starts afresh.
+  void SetParent(Transform* parent);
+  // Tells the physics of the watched transforms in this subtree.
+  void NoteWatchedMoved();
 
   GameObject& owner_;
+  Transform* parent_ = nullptr;
   Vec3 localPosition_{};
   float rotationZ_ = 0;
   bool turnedY_ = false;
   Vec3 localScale_{1, 1, 1};
-  uint64_t version_ = 0;
+  uint64_t changes_ = 0;  // changes of this transform's own values, and jumps at new parents
   uint32_t watchers_ = 0;
+  uint32_t watchedBelow_ = 0;  // watchers in this subtree, this transform's own included
   // World position and scale as last computed, and the version they were computed at.
   mutable Vec3 worldPosition_{};
   mutable Vec2 worldScale_{1, 1};

@@ -159,6 +159,56 @@ TEST_F(LifecycleTest, FindByClassAndHierarchy) {
   EXPECT_EQ(root->GetComponentInChildren<Probe>(true), p);
 }
 
+// A search keeps its type's list after the first call: it must follow components made, removed,
+// hidden and made during a pass, in update order, for the searched class and its subclasses.
+class Marker : public Component {};
+class SubMarker : public Marker {
+ public:
+  int ExecutionOrder() const override { return -5; }
+};
+class Spawner : public Component {
+ public:
+  void Update() override {
+    if (!made) made = gameObject().AddComponent<Marker>();
+  }
+  Marker* made = nullptr;
+};
+
+TEST_F(LifecycleTest, SearchesFollowComponentsAfterTheFirstSearch) {
+  GameObject* a = engine.CreateObject("a");
+  auto* first = a->AddComponent<Marker>();
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{first}));
+  EXPECT_TRUE(engine.FindObjectsOfType<SubMarker>().empty());
+
+  GameObject* b = engine.CreateObject("b");
+  auto* second = b->AddComponent<Marker>();
+  auto* early = b->AddComponent<SubMarker>();
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{early, first, second}))
+      << "a subclass is found, in update order";
+  EXPECT_EQ(engine.FindObjectsOfType<SubMarker>(), (std::vector<SubMarker*>{early}));
+  EXPECT_EQ(engine.FindObjectOfType<Marker>(), early);
+
+  b->SetActive(false);
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{first}));
+  b->SetActive(true);
+  engine.Destroy(early);
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{first, second})) << "gone at once";
+  engine.Destroy(a);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{second}));
+
+  // Made while the update pass runs.
+  auto* spawner = engine.CreateObject("s")->AddComponent<Spawner>();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  ASSERT_NE(spawner->made, nullptr);
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{second, spawner->made}));
+  // Many removed in one frame leave the lists in one sweep.
+  for (int i = 0; i < 40; ++i) engine.Destroy(engine.CreateObject("x")->AddComponent<Marker>());
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{second, spawner->made}));
+}
+
 TEST_F(LifecycleTest, PauseAndQuitReachActiveComponents) {
   engine.CreateObject("o")->AddComponent<Probe>("a");
   engine.CreateObject("hidden", nullptr, false)->AddComponent<Probe>("h");

@@ -163,5 +163,44 @@ TEST(TransformCacheTest, WorldPlacesFollowEveryChangeAbove) {
   EXPECT_EQ(leaf->transform().lossyScale(), (Vec2{1, 1}));
 }
 
+TEST(TransformCacheTest, ANewParentWithFewerChangesStillRenewsTheCache) {
+  // The version is a sum up the chain: under a parent that changed less often the sum could
+  // come back to a value a cache was computed at.
+  Engine engine;
+  GameObject* busy = engine.CreateObject("busy");
+  GameObject* calm = engine.CreateObject("calm");
+  calm->transform().SetLocalPosition({100, 0, 0});
+  GameObject* leaf = engine.CreateObject("leaf", busy);
+  GameObject* below = engine.CreateObject("below", leaf);
+  for (int i = 1; i <= 50; ++i) busy->transform().SetLocalPosition({0, static_cast<float>(i), 0});
+  EXPECT_EQ(below->transform().position(), (Vec3{0, 50, 0}));
+  const uint64_t before = below->transform().version();
+  leaf->SetParent(calm);
+  EXPECT_GT(below->transform().version(), before);
+  EXPECT_EQ(below->transform().position(), (Vec3{100, 0, 0}));
+  EXPECT_EQ(leaf->transform().position(), (Vec3{100, 0, 0}));
+}
+
+TEST(MovedAreasParentTest, AnAreaMovedToAnotherParentFollowsItsNewParent) {
+  for (bool fast : {false, true}) {
+    Floor f;
+    if (fast) f.engine.SetFastForward(true);
+    GameObject* holder = f.engine.CreateObject("holder");
+    GameObject* group = f.engine.CreateObject("group", holder);
+    holder->transform().SetLocalPosition({0, 20, 0});
+    f.Steps();
+    f.walker->SetParent(group);
+    f.Steps();
+    EXPECT_TRUE(f.log->events.empty()) << (fast ? "fast" : "exact");
+    // Moved by its new grandparent only.
+    holder->transform().SetLocalPosition({-10, 0, 0});
+    f.Steps();
+    EXPECT_EQ(f.log->events, (std::vector<std::string>{"enter:body"})) << (fast ? "fast" : "exact");
+    holder->transform().SetLocalPosition({-10, 20, 0});
+    f.Steps();
+    EXPECT_EQ(f.log->events, (std::vector<std::string>{"enter:body", "exit:body"})) << (fast ? "fast" : "exact");
+  }
+}
+
 }  // namespace
 }  // namespace pelvora
