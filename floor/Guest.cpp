@@ -157,6 +157,7 @@ void Guest::PlanWake(double lead) {
 void Guest::ResetData() {
   lastTrigger_ = nullptr;
   appliedFacing_ = -1;
+  appliedLayer_ = -1;
   clock_ = ReachedTime();
   walking_ = false;
   Wake();
@@ -207,6 +208,10 @@ void Guest::ResetData() {
 
 void Guest::SetSRLayer(int layer, bool isForward) {
   thisLayer = layer;
+  // Only this sets the parts' order and pictures: a queue renumbered after a guest joined it
+  // leaves those ahead where they were.
+  if (appliedLayer_ == layer && appliedFacing_ == static_cast<int>(isForward)) return;
+  appliedLayer_ = layer;
   // A queue renumbered changes only the layers; the pictures follow the facing.
   if (appliedFacing_ != static_cast<int>(isForward)) {
     appliedFacing_ = static_cast<int>(isForward);
