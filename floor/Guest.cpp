@@ -157,6 +157,7 @@ void Guest::PlanWake(double lead) {
 void Guest::ResetData() {
   lastTrigger_ = nullptr;
   appliedFacing_ = -1;
+  appliedLayer_ = -1;
   clock_ = ReachedTime();
   walking_ = false;
   Wake();
@@ -207,6 +208,10 @@ void Guest::ResetData() {
 
 void Guest::SetSRLayer(int layer, bool isForward) {
   thisLayer = layer;
+  // Only this sets the parts' order and pictures: a queue renumbered after a guest joined it
+  // leaves those ahead where they were.
+  if (appliedLayer_ == layer && appliedFacing_ == static_cast<int>(isForward)) return;
+  appliedLayer_ = layer;
   // A queue renumbered changes only the layers; the pictures follow the facing.
   if (appliedFacing_ != static_cast<int>(isForward)) {
     appliedFacing_ = static_cast<int>(isForward);
@@ -273,10 +278,11 @@ void Guest::CantBuy() {
 }
 
 void Guest::Update() {
-  float dt = engine().time().deltaTime();
-  if (engine().fastForward()) {
+  Engine& e = engine();
+  float dt = e.time().deltaTime();
+  if (e.fastForward()) {
     // Its own clock: the frames it slept through, walking or standing as it was.
-    double now = engine().time().time();
+    double now = e.time().time();
     dt = static_cast<float>(std::max(0.0, now - clock_));
     clock_ = now;
     Step(dt);
@@ -288,7 +294,7 @@ void Guest::Update() {
     double lead = 0;
     if (PassesThroughNow()) {
       Step(0);
-      lead = engine().fastGrid() * engine().time().timeScale();
+      lead = e.fastGrid() * e.time().timeScale();
       clock_ = now + lead;
       if (!IsActiveAndEnabled()) return;
     }
@@ -305,18 +311,19 @@ void Guest::Update() {
 
 void Guest::Step(float dt) {
   MapManager* map = MapManager::instance;
+  Transform& self = transform();
   if (GuestNumbering != -1 && map) {
-    CanMove = transform().position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);
+    CanMove = self.position().y <= map->GuestNum1 - map->GuestNUm2 * static_cast<float>(GuestNumbering);
   }
   if (!CanMove) Trigger("Idle");
   if (wayPoints.size() < 5) return;
-  Vec3 pos = transform().position();
+  Vec3 pos = self.position();
   Vec3 target = wayPoints[static_cast<size_t>(std::clamp(index, 0, 4))];
   Vec2 d = target.xy() - pos.xy();
   if (d.Length() >= 0.01f) {
     if (!CanMove && index == 1 && !getIce) return;
     Vec3 next = MoveTowards({pos.x, pos.y, 0}, {target.x, target.y, 0}, speed * dt);
-    transform().SetPosition(next);
+    self.SetPosition(next);
     return;
   }
   switch (index) {

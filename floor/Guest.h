@@ -60,8 +60,10 @@ class Guest : public Component {
  private:
   void Trigger(const char* name);
   const char* lastTrigger_ = nullptr;
-  // The facing whose pictures the renderers show (-1: not known, set them).
+  // The facing whose pictures the renderers show and the layer they are drawn at (-1: not
+  // known, set them).
   int appliedFacing_ = -1;
+  int appliedLayer_ = -1;
   float SecuritySpeed(float base) const;
   // Fast forward: the frame the others have reached, this guest's own clock, whether it walks
   // until its next update, and the frame of that update.

@@ -39,11 +39,11 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
 
 void Animator::Awake() {
   // Nobody sees the poses: only events (and ends) need frames.
-  SetUpdateOnRequest(!engine().visualsShown());
+  SetUpdateOnRequest(!Eng().visualsShown());
   Load();
 }
 
-bool Animator::Sampling() const { return engine().visualsShown(); }
+bool Animator::Sampling() const { return Eng().visualsShown(); }
 
 namespace {
 // The clock an animator runs on: the frame's scaled time, or unscaled time; and its grid frame.
@@ -52,9 +52,9 @@ double GridOf(const Engine& e, bool unscaled) { return e.fastGrid() * (unscaled 
 }  // namespace
 
 int64_t Animator::FramesSincePlay() {
-  double grid = GridOf(engine(), useUnscaledTime);
+  double grid = GridOf(Eng(), useUnscaledTime);
   if (grid <= 0) return 0;
-  auto frames = static_cast<int64_t>(std::llround((ClockOf(engine(), useUnscaledTime) - playFrameTime_) / grid));
+  auto frames = static_cast<int64_t>(std::llround((ClockOf(Eng(), useUnscaledTime) - playFrameTime_) / grid));
   int64_t n = frames - framesApplied_;
   if (n <= 0) return 0;
   framesApplied_ = frames;
@@ -63,11 +63,11 @@ int64_t Animator::FramesSincePlay() {
 
 float Animator::FrameStep() const {
   // A frame's time in single precision times the speed, as exact play adds it each frame.
-  return static_cast<float>(GridOf(engine(), useUnscaledTime)) * speed;
+  return static_cast<float>(GridOf(Eng(), useUnscaledTime)) * speed;
 }
 
 void Animator::ScheduleNext() {
-  if (!clip_ || ended_ || !engine().fastForward()) return;
+  if (!clip_ || ended_ || !Eng().fastForward()) return;
   const float step = FrameStep();
   if (step <= 0 || (clip_->events.empty() && (clip_->loop || clip_->next.empty()))) return;
   // Whether an event falls in (from, to].
@@ -96,8 +96,8 @@ void Animator::ScheduleNext() {
     }
     t = to;
     if (due) {
-      double grid = GridOf(engine(), useUnscaledTime);
-      RequestUpdate(static_cast<double>(k) * grid * (useUnscaledTime ? engine().time().timeScale() : 1.0));
+      double grid = GridOf(Eng(), useUnscaledTime);
+      RequestUpdate(static_cast<double>(k) * grid * (useUnscaledTime ? Eng().time().timeScale() : 1.0));
       return;
     }
   }
@@ -159,12 +159,17 @@ void Animator::Play(const std::string& clip) {
     baseRotation_ = transform().localRotationZ();
     hasBase_ = true;
   }
+  channels_ = 0;
+  for (const auto& k : c->keys) {
+    channels_ |= (k.position ? kPosition : 0) | (k.scale ? kScale : 0) | (k.rotation ? kRotation : 0) |
+                 (k.color ? kColor : 0) | (k.sprite ? kSprite : 0);
+  }
   clip_ = c;
   clipName_ = clip;
   time_ = 0;
   ended_ = false;
   ++playSerial_;
-  playFrameTime_ = ClockOf(engine(), useUnscaledTime);
+  playFrameTime_ = ClockOf(Eng(), useUnscaledTime);
   framesApplied_ = 0;
   uint64_t serial = playSerial_;
   Apply();
@@ -197,7 +202,8 @@ bool Animator::GetBool(const std::string& flag) const {
 
 void Animator::Update() {
   if (!clip_ || ended_) return;
-  if (engine().fastForward()) {
+  Engine& e = Eng();
+  if (e.fastForward()) {
     // The frames of exact play that passed since the last update, one by one.
     uint64_t serial = playSerial_;
     const float step = FrameStep();
@@ -212,7 +218,7 @@ void Animator::Update() {
     if (serial == playSerial_) ScheduleNext();
     return;
   }
-  float dt = useUnscaledTime ? engine().time().unscaledDeltaTime() : engine().time().deltaTime();
+  float dt = useUnscaledTime ? e.time().unscaledDeltaTime() : e.time().deltaTime();
   float step = dt * speed;
   if (step <= 0) return;
   Advance(step);
@@ -283,16 +289,26 @@ void Animator::Apply() {
   Transform& t = transform();
   float at = time_;
   const auto& keys = clip_->keys;
+  // Only the channels the clip keys are sampled (a walk keys two of five).
+  const uint8_t channels = channels_;
   // The pose's channels go to the transform together: one move for the object and all below it.
   std::optional<Vec3> position, scale;
   std::optional<float> rotation;
-  if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.position; })) position = basePosition_ + *p;
-  if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.scale; })) {
-    scale = Vec3{baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)};
+  if (channels & kPosition) {
+    if (auto p = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.position; })) position = basePosition_ + *p;
   }
-  if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return &k.rotation; })) rotation = baseRotation_ + *r;
+  if (channels & kScale) {
+    if (auto s = Sample<Vec3>(keys, at, [](const AnimationKey& k) { return &k.scale; })) {
+      scale = Vec3{baseScale_.x * s->x, baseScale_.y * s->y, baseScale_.z * (s->z == 0 ? 1 : s->z)};
+    }
+  }
+  if (channels & kRotation) {
+    if (auto r = Sample<float>(keys, at, [](const AnimationKey& k) { return &k.rotation; })) rotation = baseRotation_ + *r;
+  }
   t.SetLocal(position ? &*position : nullptr, scale ? &*scale : nullptr, rotation ? &*rotation : nullptr);
-  auto color = Sample<Color>(keys, at, [](const AnimationKey& k) { return &k.color; });
+  if (!(channels & (kColor | kSprite))) return;
+  std::optional<Color> color;
+  if (channels & kColor) color = Sample<Color>(keys, at, [](const AnimationKey& k) { return &k.color; });
   const std::string* sprite = nullptr;
   for (const auto& k : keys) {
     if (k.sprite && k.time <= at) sprite = &*k.sprite;

@@ -63,9 +63,15 @@ class Animator : public Component {
   void FireEvents(float from, float to);
   void Load();
   void RestoreBase();
+  // The engine, looked up once: the passes ask for it several times per frame.
+  Engine& Eng() const { return engine_ ? *engine_ : *(engine_ = &engine()); }
+  mutable Engine* engine_ = nullptr;
 
   std::shared_ptr<const AnimatorController> controller_;
   const AnimationClip* clip_ = nullptr;
+  // The channels the current clip keys.
+  enum : uint8_t { kPosition = 1, kScale = 2, kRotation = 4, kColor = 8, kSprite = 16 };
+  uint8_t channels_ = 0;
   std::string clipName_;
   float time_ = 0;
   bool ended_ = false;

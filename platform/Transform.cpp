@@ -31,7 +31,15 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 v = (parent_ ? parent_->InverseTransformPoint(world) : world) - localPosition_;
+  Vec3 v = parent_ ? parent_->InverseTransformPoint(world) : world;
+  // As in TransformPoint, a grouping object changes nothing; its place must be +0 bit for bit,
+  // as subtracting -0 would turn a -0 into +0.
+  static constexpr Vec3 kOrigin{};
+  if (std::memcmp(&localPosition_, &kOrigin, sizeof(Vec3)) == 0 && localScale_ == Vec3{1, 1, 1} && rotationZ_ == 0 &&
+      !turnedY_) {
+    return v;
+  }
+  v = v - localPosition_;
   if (turnedY_) v = {-v.x, v.y, -v.z};
   if (rotationZ_ != 0) {
     float c = std::cos(-rotationZ_ * kDegToRad), s = std::sin(-rotationZ_ * kDegToRad);
