@@ -109,7 +109,17 @@ void Physics2D::Register(Collider2D* c) {
   e.id = id;
   e.box = c->shape() == Collider2D::Shape::Box;
   slotOf_[id] = slot;
-  slotsOf_[&c->transform()].push_back(slot);
+  Transform& t = c->transform();
+  if (t.areaList == UINT32_MAX) {
+    if (!freeAreaLists_.empty()) {
+      t.areaList = freeAreaLists_.back();
+      freeAreaLists_.pop_back();
+    } else {
+      t.areaList = static_cast<uint32_t>(areaLists_.size());
+      areaLists_.emplace_back();
+    }
+  }
+  areaLists_[t.areaList].push_back(slot);
   // Looked at by the next step.
   fresh_.push_back(slot);
   c->transform().Watch(true);
@@ -148,18 +158,17 @@ void Physics2D::Unregister(Collider2D* c) {
   uint32_t slot = found->second;
   // An area that goes away ends its contacts, so a recycled guest leaves its queue area.
   std::vector<Pair> ended;
-  for (uint64_t other : entries_[slot].partners) {
-    const Entry* o = EntryById(other);
-    if (!o) continue;
-    if (c->InstanceId() < other) ended.push_back({c->InstanceId(), other, c, o->c});
-    else ended.push_back({other, c->InstanceId(), o->c, c});
-  }
+  for (uint32_t other : entries_[slot].partners) ended.push_back(PairOf(slot, other));
   std::sort(ended.begin(), ended.end());
   for (const Pair& p : ended) Link(p, false);
   Place(slot, false);
-  if (auto a = slotsOf_.find(&c->transform()); a != slotsOf_.end()) {
-    std::erase(a->second, slot);
-    if (a->second.empty()) slotsOf_.erase(a);
+  if (Transform& t = c->transform(); t.areaList != UINT32_MAX) {
+    auto& list = areaLists_[t.areaList];
+    std::erase(list, slot);
+    if (list.empty()) {
+      freeAreaLists_.push_back(t.areaList);
+      t.areaList = UINT32_MAX;
+    }
   }
   std::erase(fresh_, slot);
   slotOf_.erase(found);
@@ -169,9 +178,15 @@ void Physics2D::Unregister(Collider2D* c) {
   for (const Pair& p : ended) NotifyExit(p.a, p.b);
 }
 
-Physics2D::Entry* Physics2D::EntryById(uint64_t id) {
-  auto it = slotOf_.find(id);
-  return it == slotOf_.end() ? nullptr : &entries_[it->second];
+Physics2D::Pair Physics2D::PairOf(uint32_t x, uint32_t y) const {
+  const Entry& ex = entries_[x];
+  const Entry& ey = entries_[y];
+  if (ex.id < ey.id) return {ex.id, ey.id, ex.c, ey.c, x, y};
+  return {ey.id, ex.id, ey.c, ex.c, y, x};
+}
+
+const std::vector<uint32_t>* Physics2D::AreasOf(const Transform& t) const {
+  return t.areaList == UINT32_MAX ? nullptr : &areaLists_[t.areaList];
 }
 
 void Physics2D::Link(const Pair& p, bool on) {
@@ -183,11 +198,10 @@ void Physics2D::Link(const Pair& p, bool on) {
     if (at == contacts_.end() || !(*at == p)) return;
     contacts_.erase(at);
   }
-  for (auto [self, other] : {std::pair{p.idA, p.idB}, std::pair{p.idB, p.idA}}) {
-    if (Entry* e = EntryById(self)) {
-      if (on) e->partners.push_back(other);
-      else std::erase(e->partners, other);
-    }
+  for (auto [self, other] : {std::pair{p.slotA, p.slotB}, std::pair{p.slotB, p.slotA}}) {
+    auto& partners = entries_[self].partners;
+    if (on) partners.push_back(other);
+    else std::erase(partners, other);
   }
 }
 
@@ -279,9 +293,9 @@ void Physics2D::Step() {
   // Transform::Moved) are known without reading their transforms.
   for (Transform* t : moved_) {
     t->movedMark = false;
-    if (auto it = slotsOf_.find(t); it != slotsOf_.end()) {
-      for (uint32_t k : it->second) entries_[k].moved = true;
-      if (!full) check_.insert(check_.end(), it->second.begin(), it->second.end());
+    if (const auto* areas = AreasOf(*t)) {
+      for (uint32_t k : *areas) entries_[k].moved = true;
+      if (!full) check_.insert(check_.end(), areas->begin(), areas->end());
     }
   }
   if (!full) check_.insert(check_.end(), fresh_.begin(), fresh_.end());
@@ -366,13 +380,11 @@ void Physics2D::Step() {
   after.clear();
   for (uint32_t i : changed) {
     const Entry& e = entries_[i];
-    for (uint64_t other : e.partners) {
-      const Entry* o = EntryById(other);
-      if (!o) continue;
+    for (uint32_t other : e.partners) {
+      const Entry& o = entries_[other];
       // A contact between two changed areas is listed once, from the one made first.
-      if (o->changed && o->id < e.id) continue;
-      if (e.id < o->id) before.push_back({e.id, o->id, e.c, o->c});
-      else before.push_back({o->id, e.id, o->c, e.c});
+      if (o.changed && o.id < e.id) continue;
+      before.push_back(PairOf(i, other));
     }
   }
   for (uint32_t i : changed) {
@@ -389,8 +401,7 @@ void Physics2D::Step() {
       // A pair of changed areas is tested once, from the one made first.
       if (j == i || (eb.changed && eb.id < ea.id)) continue;
       if (!MayTouch(ea, eb) || !Touching(ea, eb)) continue;
-      if (ea.id < eb.id) after.push_back({ea.id, eb.id, ea.c, eb.c});
-      else after.push_back({eb.id, ea.id, eb.c, ea.c});
+      after.push_back(PairOf(i, j));
     }
   }
   for (uint32_t k : changed) entries_[k].changed = false;
@@ -420,13 +431,16 @@ int Physics2D::StepsUntilContactChange(const GameObject& mover, Vec2 perStep, in
   for (size_t i = 0; i < objects.size(); ++i) {
     const GameObject* o = objects[i];
     for (size_t k = 0; k < o->childCount(); ++k) objects.push_back(o->child(k));
-    if (auto it = slotsOf_.find(&o->transform()); it != slotsOf_.end()) own.insert(own.end(), it->second.begin(), it->second.end());
+    if (const auto* areas = AreasOf(o->transform())) own.insert(own.end(), areas->begin(), areas->end());
   }
   std::sort(own.begin(), own.end());
   for (uint32_t slot : own) {
     const Entry& m = entries_[slot];
     if (!m.c) continue;
-    Entry moving = m;
+    // The fields MayTouch reads, without copying the contact list.
+    Entry moving;
+    moving.c = m.c;
+    moving.object = m.object;
     moving.b = m.c->Bounds();
     moving.layer = m.object->layer() & 31;
     moving.trigger = m.c->isTrigger;

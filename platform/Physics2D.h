@@ -79,6 +79,7 @@ class Physics2D {
     uint64_t idA, idB;
     Collider2D* a;
     Collider2D* b;
+    uint32_t slotA, slotB;  // where the two areas sit while the contact lasts
     bool operator<(const Pair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     bool operator==(const Pair& o) const { return idA == o.idA && idB == o.idB; }
   };
@@ -110,9 +111,10 @@ class Physics2D {
     bool moved = false;  // its transform (or one above) moved since the last step
     Rect b;
     uint64_t id = 0;
-    std::vector<uint64_t> partners;  // the ids of the areas it is in contact with
+    std::vector<uint32_t> partners;  // the slots of the areas it is in contact with
   };
-  Entry* EntryById(uint64_t id);
+  // The contact of two areas, by slot, the one made first first.
+  Pair PairOf(uint32_t x, uint32_t y) const;
   // Adds or removes a contact in the sorted list and in both partners' lists.
   void Link(const Pair& p, bool on);
   // Whether the two entries may make a contact at all (triggers, layers, objects).
@@ -121,8 +123,11 @@ class Physics2D {
   void Place(uint32_t slot, bool on);
   std::vector<Entry> entries_;
   std::vector<uint32_t> freeSlots_;
-  std::unordered_map<uint64_t, uint32_t> slotOf_;                         // by area id
-  std::unordered_map<const Transform*, std::vector<uint32_t>> slotsOf_;  // the areas of each object
+  std::unordered_map<uint64_t, uint32_t> slotOf_;  // by area id
+  // The slots of each watched transform's areas, at the index the transform holds (areaList).
+  std::vector<std::vector<uint32_t>> areaLists_;
+  std::vector<uint32_t> freeAreaLists_;
+  const std::vector<uint32_t>* AreasOf(const Transform& t) const;
   std::vector<uint32_t> fresh_;  // slots that came since the last step
   bool sweepDirty_ = true;       // the contact layers changed: every entry is looked at afresh
   std::vector<Transform*> moved_;

@@ -60,6 +60,8 @@ class Transform {
   bool watched() const { return watchers_ > 0; }
   // Set while the physics holds this transform in its list of moved ones.
   bool movedMark = false;
+  // The physics' list of this transform's areas (none: UINT32_MAX).
+  uint32_t areaList = UINT32_MAX;
 
   GameObject& gameObject() const { return owner_; }
 

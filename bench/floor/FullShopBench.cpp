@@ -91,11 +91,12 @@ BENCHMARK_CAPTURE(BM_Hour, fullShopExact, true, false)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Hour, firstStartExact, false, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A full shop as the window plays it: every 60 Hz frame and 50 Hz step, animations posed, one
-// commit per change of the SQLite store. The logic of each frame (drawing aside), by percentile.
+// commit per change of the SQLite store. The logic of each frame (drawing aside), by percentile;
+// and apart, the frames that wrote the store (a sale, a hand-over), which make the slowest ones.
 void BM_FullShopWindowFrames(benchmark::State& state) {
   Log::SetStderr(false);
   namespace fs = std::filesystem;
-  std::vector<double> frames;
+  std::vector<double> frames, writing, quiet;
   for (auto _ : state) {
     state.PauseTiming();
     fs::path dir = fs::temp_directory_path() / "pelvora-bench-window";
@@ -114,17 +115,26 @@ void BM_FullShopWindowFrames(benchmark::State& state) {
     engine.Advance(60);  // the floor fills up
     state.ResumeTiming();
     for (int i = 0; i < 60 * 120; ++i) {
+      const uint64_t writes = store->WriteCount();
       auto start = std::chrono::steady_clock::now();
       engine.Step(1.0 / 60);
-      frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      frames.push_back(took);
+      (store->WriteCount() != writes ? writing : quiet).push_back(took);
     }
   }
-  std::sort(frames.begin(), frames.end());
-  auto at = [&](double q) { return frames[std::min(frames.size() - 1, static_cast<size_t>(q * static_cast<double>(frames.size())))] * 1e6; };
-  state.counters["p50_us"] = at(0.5);
-  state.counters["p99_us"] = at(0.99);
-  state.counters["p999_us"] = at(0.999);
+  auto at = [](std::vector<double>& v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))] * 1e6;
+  };
+  state.counters["p50_us"] = at(frames, 0.5);
+  state.counters["p99_us"] = at(frames, 0.99);
+  state.counters["p999_us"] = at(frames, 0.999);
   state.counters["max_us"] = frames.back() * 1e6;
+  state.counters["writing_pct"] = 100.0 * static_cast<double>(writing.size()) / static_cast<double>(frames.size());
+  state.counters["writing_p50_us"] = at(writing, 0.5);
+  state.counters["quiet_p50_us"] = at(quiet, 0.5);
 }
 BENCHMARK(BM_FullShopWindowFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Events.h"
 #include "core/StoreKeys.h"
 #include "floor/FloorFixture.h"
@@ -29,6 +32,43 @@ TEST_F(CounterTest, TheQueueAdmitsTenAndTurnsTheEleventhAway) {
   EXPECT_EQ(guests[9]->GetComponent<Guest>()->thisLayer, 26) << "the tenth is drawn on layer 8 + 2 x 9";
   EXPECT_EQ(guests[10]->GuestNumbering, -1);
   EXPECT_EQ(guests[10]->index, 3) << "with no other counter for its kind the eleventh walks out";
+}
+
+// A guest applies a place only when it differs from the one it shows, so the parts must follow
+// every renumbering, the served front guest and a guest sent in again from the pool.
+TEST_F(CounterTest, EveryGuestsPartsAreDrawnAtItsQueuePlace) {
+  Workbench& w = counter(0);
+  std::vector<Guest*> guests;
+  for (int i = 0; i < 3; ++i) {
+    guests.push_back(NewGuest({-30, -8, 0}));
+    w.OnTriggerEnter2D(BodyOf(guests.back()));
+  }
+  auto expectDrawnAt = [](Guest* g, int layer, bool forward, const char* what) {
+    EXPECT_EQ(g->sr_head->sortingOrder, layer) << what;
+    EXPECT_EQ(g->sr_body->sortingOrder, forward ? layer - 1 : layer + 1) << what;
+    EXPECT_EQ(g->sr_eye->sortingOrder, forward ? layer + 1 : layer - 1) << what;
+    EXPECT_EQ(g->sr_righthand->sortingOrder, layer) << what;
+    EXPECT_EQ(g->iceCream->GetComponent<SpriteRenderer>()->sortingOrder, layer + 2) << what;
+    EXPECT_EQ(g->sr_head->sprite, forward ? g->sp_forwardHead : g->sp_backHead) << what;
+    EXPECT_EQ(g->sr_eye->gameObject().activeSelf(), forward) << what;
+  };
+  expectDrawnAt(guests[0], 8, false, "first in the queue");
+  expectDrawnAt(guests[2], 12, false, "third in the queue");
+  // Served: the front turns to the viewer, the others move up a place.
+  Guest* served = w.guests.front();
+  served->SetSRLayer(8, true);
+  w.guests.erase(w.guests.begin());
+  w.RenumberQueue();
+  expectDrawnAt(served, 8, true, "served");
+  expectDrawnAt(guests[1], 8, false, "second, now first");
+  expectDrawnAt(guests[2], 10, false, "third, now second");
+  // Back into the pool and out again: drawn as a guest walking in.
+  w.guests.erase(w.guests.begin());
+  const std::string look = guests[1]->gameObject().name();
+  ObjectPool::Instance()->Recycle(&guests[1]->gameObject());
+  GameObject* again = ObjectPool::Instance()->GetObject(look, "Guest/" + look);
+  ASSERT_EQ(again, &guests[1]->gameObject()) << "the pool hands out the recycled guest";
+  expectDrawnAt(guests[1], 30, true, "sent in again");
 }
 
 TEST_F(CounterTest, UpgradeHintsFollowTheCoins) {
