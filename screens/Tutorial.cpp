@@ -243,7 +243,15 @@ GameObject* Tutorial::TargetOf(int entry) const {
   }
 }
 
-GameObject* Tutorial::target() const { return shown_ >= 0 ? TargetOf(shown_) : nullptr; }
+GameObject* Tutorial::target() const {
+  if (shown_ < 0) return nullptr;
+  // Found by name, so kept while it stays on show: the pointer asks every drawn frame.
+  if (GameObject* kept = keptTarget_.Get(); kept && keptFor_ == shown_ && kept->activeInHierarchy()) return kept;
+  GameObject* found = TargetOf(shown_);
+  keptTarget_ = found;
+  keptFor_ = shown_;
+  return found;
+}
 
 bool Tutorial::targetOnFloor() const {
   GameObject* t = target();

@@ -96,6 +96,8 @@ class Tutorial : public Component {
   void PickPointer();
 
   int shown_ = -1;
+  mutable Ref<GameObject> keptTarget_;
+  mutable int keptFor_ = -1;
   int order_ = kOverFloorOrder;
   std::string closingNotice_;
 };
