@@ -15,10 +15,9 @@ struct Loaded {
 };
 
 template <typename Fn>
-bool Bind(void* handle, const char* name, Fn& slot, std::string& missing) {
+void Bind(void* handle, const char* name, Fn& slot, std::string& missing) {
   slot = reinterpret_cast<Fn>(dlsym(handle, name));
   if (!slot) missing += (missing.empty() ? "" : ", ") + std::string(name);
-  return slot != nullptr;
 }
 
 Loaded Load() {

@@ -30,8 +30,6 @@ class AdsLookTest : public testing::AdsFixture, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     const Shape& s = GetParam();
-    SystemInfo::SetLanguageOverride(s.lang);
-    XLocalization::Reset();
     backend_ = OffscreenWindow(s);
     ASSERT_TRUE(backend_) << "no offscreen renderer";
     measure_ = std::make_unique<LabelMeasure>();

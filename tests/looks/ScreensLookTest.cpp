@@ -50,8 +50,6 @@ class ScreensLookTest : public testing::GameFixture, public ::testing::WithParam
  protected:
   void SetUp() override {
     const Shape& s = GetParam();
-    SystemInfo::SetLanguageOverride(s.lang);
-    XLocalization::Reset();
     backend_ = OffscreenWindow(s);
     ASSERT_TRUE(backend_) << "no offscreen renderer";
     measure_ = std::make_unique<LabelMeasure>();

@@ -30,8 +30,6 @@ class TutorialLookTest : public testing::GameFixture, public ::testing::WithPara
  protected:
   void SetUp() override {
     const Shape& s = GetParam();
-    SystemInfo::SetLanguageOverride(s.lang);
-    XLocalization::Reset();
     backend_ = OffscreenWindow(s);
     ASSERT_TRUE(backend_) << "no offscreen renderer";
     GameScenes::withTutorial = true;

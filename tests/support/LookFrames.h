@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/XLocalization.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/SystemInfo.h"
 #include "platform/sdl/FontLocator.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/TextRenderer.h"
@@ -39,7 +41,10 @@ inline std::filesystem::path OutDir() {
   return std::filesystem::temp_directory_path() / "pelvora-looks";
 }
 
+// The shape's language made the player's and an offscreen window of its size.
 inline std::unique_ptr<SdlBackend> OffscreenWindow(const Shape& s) {
+  SystemInfo::SetLanguageOverride(s.lang);
+  XLocalization::Reset();
   WindowOptions w;
   w.width = s.width;
   w.height = s.height;
