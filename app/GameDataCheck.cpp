@@ -17,6 +17,7 @@
 #include "core/NumberManager.h"
 #include "core/XLocalization.h"
 #include "platform/AnimationClip.h"
+#include "platform/BackgroundThreads.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/Synth.h"
@@ -259,7 +260,7 @@ bool GameDataCheck::Run(std::string& error) {
   // order below names.
   std::string screensError;
   (void)Resources::Root();  // found once, before two threads read it
-  auto screens = std::async(std::launch::async, [&screensError] {
+  auto screens = BackgroundThreads::Async([&screensError] {
     return ScreenBuilder::CheckLayouts(screensError) && AdOverlay::CheckLayout(screensError);
   });
   std::string layoutError;

@@ -6,6 +6,7 @@
 #include "app/GameRun.h"
 #include "app/Options.h"
 #include "app/UpdateCommand.h"
+#include "platform/BackgroundThreads.h"
 #include "platform/CurlLibrary.h"
 #include "platform/Resources.h"
 
@@ -19,6 +20,10 @@
 namespace {
 
 void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
+
+// Busy at once in a start: the data check's two readers, the HTTP library's load, the first two
+// requests and the analytics writer.
+constexpr int kStartThreads = 6;
 
 #ifdef PELVORA_WITH_WINDOW
 // The window lives in a module loaded only by runs that draw.
@@ -47,8 +52,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->resources.empty()) pelvora::Resources::SetRoot(options->resources);
-  // A run goes online at its start; resource updates download.
+  // A run goes online at its start; resource updates download. The threads the start needs are
+  // made before the HTTP library loads: making one while it loads waits for the load.
   if (options->command == pelvora::Options::Command::Play || options->command == pelvora::Options::Command::Update) {
+    pelvora::BackgroundThreads::Prepare(kStartThreads);
     pelvora::CurlLibrary::LoadInBackground();
   }
   std::signal(SIGINT, OnSignal);

@@ -3,7 +3,8 @@
 #include <dlfcn.h>
 
 #include <mutex>
-#include <thread>
+
+#include "platform/BackgroundThreads.h"
 
 namespace pelvora {
 namespace {
@@ -77,10 +78,10 @@ const CurlLibrary* CurlLibrary::Get(std::string& error) {
 }
 
 void CurlLibrary::LoadInBackground() {
-  std::thread([] {
+  BackgroundThreads::Run([] {
     std::string ignored;  // the first transfer reports it
     Get(ignored);
-  }).detach();
+  });
 }
 
 }  // namespace pelvora

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <set>
-#include <thread>
 
+#include "platform/BackgroundThreads.h"
 #include "platform/CurlWebFetcher.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -86,7 +86,7 @@ std::shared_ptr<const WebRequest> WebDownload::Get(const std::string& url, Compl
     std::lock_guard lock(h.mutex);
     h.running.insert(job);
   }
-  std::thread([job, fetcher] {
+  BackgroundThreads::Run([job, fetcher] {
     WebResult r = fetcher->Fetch(job->request->url(), job->limits, job->cancelled);
     if (r.ok) r.error.clear();
     if (!r.ok && r.error.empty()) r.error = "download failed";
@@ -96,7 +96,7 @@ std::shared_ptr<const WebRequest> WebDownload::Get(const std::string& url, Compl
     hub.running.erase(job);
     if (!job->cancelled) hub.finished.push_back(job);
     hub.idle.notify_all();
-  }).detach();
+  });
   return job->request;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "platform/BackgroundThreads.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -115,7 +116,7 @@ bool ScreenBuilder::CheckLayouts(std::string& error) {
   auto readEvery = [&](size_t from) {
     for (size_t i = from; i < files.size(); i += 2) layouts[i] = UiLayout::Reload(files[i], errors[i]);
   };
-  auto odd = std::async(std::launch::async, readEvery, 1);
+  auto odd = BackgroundThreads::Async([&] { readEvery(1); });
   readEvery(0);
   odd.get();
   for (size_t i = 0; i < files.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/BackgroundThreads.h"
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
 
@@ -48,7 +49,7 @@ bool LocalAnalytics::Start(const std::string& appKey, const std::string& channel
     limits_ = limits;
     started_ = true;
     stopping_ = false;
-    writer_ = std::thread([this] { WriterLoop(); });
+    writer_ = BackgroundThreads::Async([this] { WriterLoop(); });
   }
   Record("start", "\"channel\":" + Quote(channel) + ",\"appKeySet\":" + (appKey.empty() ? "false" : "true"));
   return true;
@@ -141,7 +142,7 @@ void LocalAnalytics::Stop() {
     stopping_ = true;
     wake_.notify_one();
   }
-  if (writer_.joinable()) writer_.join();
+  if (writer_.valid()) writer_.get();
   std::lock_guard lock(mutex_);
   started_ = false;
 }

@@ -2,9 +2,9 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/config/ServicesSettings.h"
@@ -69,7 +69,7 @@ class LocalAnalytics {
   std::string folder_;
   std::string path_;
   Limits limits_;
-  std::thread writer_;
+  std::future<void> writer_;  // the writer's run on a background thread
 };
 
 }  // namespace pelvora

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <thread>
 
+#include "platform/BackgroundThreads.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "services/net/CurlTransport.h"
@@ -137,12 +137,12 @@ void StartWorker(std::function<void(HttpAbort&)> work) {
     std::lock_guard lock(registry->mutex);
     registry->requests.insert(abort);
   }
-  std::thread([registry, abort, work = std::move(work)] {
+  BackgroundThreads::Run([registry, abort, work = std::move(work)] {
     work(*abort);
     std::lock_guard lock(registry->mutex);
     registry->requests.erase(abort);
     registry->idle.notify_all();
-  }).detach();
+  });
 }
 
 constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;

@@ -1,8 +1,8 @@
 #include "services/net/UFThreadLoom.h"
 
 #include <deque>
-#include <thread>
 
+#include "platform/BackgroundThreads.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "services/net/HttpUtils.h"
@@ -135,7 +135,7 @@ void UFThreadLoom::RunNext() {
     l.waiting.pop_front();
     ++l.running;
   }
-  std::thread([work = std::move(work)] {
+  BackgroundThreads::Run([work = std::move(work)] {
     work();
     {
       Launcher& launcher = Threads();
@@ -143,7 +143,7 @@ void UFThreadLoom::RunNext() {
       --launcher.running;
     }
     RunNext();
-  }).detach();
+  });
 }
 
 int UFThreadLoom::numThreads() {
