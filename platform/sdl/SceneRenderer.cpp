@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ui/ImageFill.h"
 #include "platform/ui/Text.h"
@@ -86,6 +87,38 @@ bool SceneRenderer::Prepare(const DrawItem& item) {
   return !sprites_.Get(item.sprite, ScaledPixels(item)).placeholder;
 }
 
+void SceneRenderer::PrepareFrame(const DrawList& list, int height, double wait) {
+  height_ = height;
+  const size_t rasterisedBefore = sprites_.rasterisedThisFrame();
+  const size_t labelsBefore = text_.renderedThisFrame();
+  for (const DrawItem& item : list.items) {
+    if (item.kind != DrawItem::Kind::Text) continue;
+    LabelLooks looks = LooksOf(item);
+    if (!looks.drawn) continue;
+    LabelLooks::Textures textures = looks.All(*item.text);
+    for (int i = 0; i < textures.count; ++i) text_.Ahead(item.text->text, textures.styles[i]);
+  }
+  text_.StartAhead();
+  for (const DrawItem& item : list.items) {
+    if (item.kind != DrawItem::Kind::Text) Prepare(item);
+  }
+  // Labels too few to wake the worker for are made here.
+  text_.FinishAhead();
+  for (const DrawItem& item : list.items) {
+    if (item.kind == DrawItem::Kind::Text) Prepare(item);
+  }
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 began = SDL_GetPerformanceCounter();
+  for (;;) {
+    const double left = wait - static_cast<double>(SDL_GetPerformanceCounter() - began) / freq;
+    sprites_.TakePrepared(std::max(left, 0.0));
+    if (sprites_.preparing() == 0 || left <= 0) break;
+    SDL_Delay(1);
+  }
+  preparedRasters_ += sprites_.rasterisedThisFrame() - rasterisedBefore;
+  preparedLabels_ += text_.renderedThisFrame() - labelsBefore;
+}
+
 bool SceneRenderer::PreparePicture(const std::string& picture, Vec2 pixels) {
   if (pixels.x <= 0 || pixels.y <= 0) {
     auto own = sprites_.SizeOf(picture);
@@ -156,8 +189,9 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   stats_.plainCopies = copies_;
   stats_.transformed = transformed_;
   copies_ = transformed_ = 0;
-  stats_.picturesRasterised = sprites_.rasterisedThisFrame() - rasterisedBefore;
-  stats_.labelsRendered = text_.renderedThisFrame() - labelsBefore;
+  // What PrepareFrame made for this frame counts as its own.
+  stats_.picturesRasterised = sprites_.rasterisedThisFrame() - rasterisedBefore + std::exchange(preparedRasters_, 0);
+  stats_.labelsRendered = text_.renderedThisFrame() - labelsBefore + std::exchange(preparedLabels_, 0);
   ++frame_;
   sprites_.EndFrame(frame_);
   text_.EndFrame(frame_);

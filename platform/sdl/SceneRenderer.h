@@ -33,6 +33,10 @@ class SceneRenderer {
   // or its label's textures. A label without text (the code fills it in later) warms the fonts
   // it will be drawn in. False when its picture is missing.
   bool Prepare(const DrawItem& item);
+  // Makes everything the list's items need without drawing (labels on the text worker
+  // meanwhile) and waits up to `wait` seconds for the rasters it asked the workers for; what it
+  // made counts in the stats of the next Draw.
+  void PrepareFrame(const DrawList& list, int height, double wait);
   // Rasterises a picture ahead as it will be drawn upright at `pixels` (nothing: its own size).
   bool PreparePicture(const std::string& picture, Vec2 pixels);
   // Takes the rasters made ahead, turning them into textures for up to `seconds` (the rest as
@@ -86,6 +90,8 @@ class SceneRenderer {
   int height_ = 0;
   uint64_t frame_ = 0;
   RenderStats stats_;
+  // Made by PrepareFrame for the frame drawn next.
+  size_t preparedRasters_ = 0, preparedLabels_ = 0;
   size_t copies_ = 0, transformed_ = 0;
 };
 

@@ -54,6 +54,9 @@ struct SdlBackend::State {
   int planWidth = 0, planHeight = 0;
   size_t itemsAt = 0, picturesAt = 0;
   bool holding = false;
+  // Frames of the scene ahead drawn but held back so far.
+  int heldBack = 0;
+  RenderStats frame;
 
   SdlInput::Viewport Viewport() const {
     SdlInput::Viewport v;
@@ -141,7 +144,7 @@ int SdlBackend::pixelWidth() const { return s_->Viewport().pixelWidth; }
 int SdlBackend::pixelHeight() const { return s_->Viewport().pixelHeight; }
 bool SdlBackend::offscreen() const { return s_->offscreen; }
 bool SdlBackend::audioOpen() const { return s_->audio != nullptr; }
-const RenderStats& SdlBackend::lastFrame() const { return s_->scene->stats(); }
+const RenderStats& SdlBackend::lastFrame() const { return s_->frame; }
 
 bool SdlBackend::PumpEvents(Engine& engine) {
   SdlInput::Viewport view = s_->Viewport();
@@ -189,9 +192,24 @@ void SdlBackend::Draw(Engine& engine) {
   SdlInput::Viewport view = s_->Viewport();
   engine.SetScreenSize(view.pixelWidth, view.pixelHeight);
   s_->scene->Draw(DrawList::Build(engine), view.pixelHeight);
+  s_->frame = s_->scene->stats();
 }
 
 void SdlBackend::Render(Engine& engine) {
+  State& s = *s_;
+  Scene* active = engine.activeScene();
+  if (s.holding && s.heldBack < kHeldFrames && active && active->name() != s.prepareDuring) {
+    // Nothing is presented: the window keeps the loading screen a frame more.
+    ++s.heldBack;
+    SdlInput::Viewport view = s.Viewport();
+    engine.SetScreenSize(view.pixelWidth, view.pixelHeight);
+    DrawList list = DrawList::Build(engine);
+    s.scene->PrepareFrame(list, view.pixelHeight, kHeldFrameWait);
+    s.scene->Draw(list, view.pixelHeight);
+    s.frame = s.scene->stats();
+    s.frame.shown = false;
+    return;
+  }
   Draw(engine);
   SDL_RenderPresent(s_->renderer);
   PrepareAhead(engine);
@@ -225,6 +243,7 @@ void SdlBackend::PrepareAhead(Engine& engine) {
     if (!s.holding) {
       s.scene->HoldPrepared(true);
       s.holding = true;
+      s.heldBack = 0;
     }
     // Half the time for what the workers have made, the rest for handing them more.
     s.scene->TakePrepared(kPrepareBudget / 2);

@@ -32,6 +32,9 @@ struct RenderStats {
   size_t labelsRendered = 0;
   size_t plainCopies = 0;
   size_t transformed = 0;
+  // False for the frames held back after the loading screen: they drew the scene ahead without
+  // showing it.
+  bool shown = true;
 };
 
 // The SDL window: shows the engine's frames, feeds its input, plays its sounds through
@@ -53,7 +56,10 @@ class SdlBackend {
   // WindowOptions::prepareDuring shows (the loading screen), what the scenes ahead will draw
   // (PicturePlan) is made ready: pictures rasterised on worker threads at the looks they will be
   // drawn with, labels and fonts in a few milliseconds of each frame, so that the first frame of
-  // the scene ahead rasterises nothing and lays out only the labels no layout knows.
+  // the scene ahead rasterises nothing. Its first two frames are drawn but not shown (the
+  // loading screen stays up two frames more): they make the labels whose texts came with the
+  // scene and the looks no plan foresaw, and touch everything the scene draws, so the first frame
+  // shown costs an ordinary one.
   void Render(Engine& engine);
   // Whether everything the scenes ahead draw has been made ready.
   bool picturesPrepared() const;
@@ -76,6 +82,11 @@ class SdlBackend {
   void Draw(Engine& engine);
   void PrepareAhead(Engine& engine);
   static constexpr double kPrepareBudget = 0.003;
+  // The frames of the scene ahead drawn but not shown: the one that builds it and the one of
+  // its first updates (labels its components fill in then are made too).
+  static constexpr int kHeldFrames = 2;
+  // The longest a held-back frame waits for the rasters of looks no plan foresaw.
+  static constexpr double kHeldFrameWait = 0.05;
   std::unique_ptr<State> s_;
 };
 

@@ -220,12 +220,22 @@ TEST(PicturePlanTest, TheSceneBuiltFromTheLayoutsDrawsItsFirstFrameFromWhatTheLo
   }
   ASSERT_TRUE(backend->picturesPrepared());
   ASSERT_TRUE(engine.LoadScene("Game"));
-  backend->Render(engine);
+  // The game's first frames are drawn behind the loading screen: they make the number, which
+  // no layout knows.
+  int held = 0;
+  size_t heldLabels = 0;
+  for (backend->Render(engine); !backend->lastFrame().shown && held < 10; backend->Render(engine)) {
+    ++held;
+    heldLabels += backend->lastFrame().labelsRendered;
+    EXPECT_EQ(backend->lastFrame().picturesRasterised, 0u);
+  }
+  EXPECT_EQ(held, 2);
+  EXPECT_EQ(heldLabels, 1u) << "only the number, which no layout knows";
   const RenderStats& first = backend->lastFrame();
   EXPECT_EQ(first.picturesRasterised, 0u);
   EXPECT_EQ(first.transformed, 0u) << "every picture a plain copy of a raster of its look";
   EXPECT_EQ(first.plainCopies, 6u);
-  EXPECT_EQ(first.labelsRendered, 1u) << "only the number, which no layout knows";
+  EXPECT_EQ(first.labelsRendered, 0u);
 }
 
 }  // namespace
