@@ -467,6 +467,8 @@ SqliteStore::~SqliteStore() {
   }
   sqlite3_finalize(upsert_);
   sqlite3_finalize(erase_);
+  sqlite3_finalize(begin_);
+  sqlite3_finalize(commit_);
   sqlite3_close_v2(db_);
 }
 
@@ -574,7 +576,9 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
   }
 
   // WAL with NORMAL sync: each commit survives a crash or kill of the process; Flush adds a
-  // full checkpoint for power loss.
+  // full checkpoint for power loss. NORMAL first: turning a new file to WAL writes it once,
+  // with the syncs of the mode in force.
+  if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   {
     Statement mode;
     rc = sqlite3_prepare_v2(c.db, "PRAGMA journal_mode=WAL;", -1, &mode.st, nullptr);
@@ -584,7 +588,6 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::string& path, 
       return fail(FolderReadOnly(path) ? "the save folder is read-only" : "the write-ahead log cannot be made");
     }
   }
-  if ((rc = run("PRAGMA synchronous=NORMAL;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
 
   if ((rc = run("BEGIN IMMEDIATE;")) != SQLITE_OK) return fail(WriteReason(c.db, rc, path));
   if (found.kind != StoreFinding::Kind::Ours) {
@@ -628,14 +631,15 @@ bool SqliteStore::Failed(int rc) {
   return false;
 }
 
-bool SqliteStore::BeginBackend() {
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-  return rc == SQLITE_OK || Failed(rc);
-}
+bool SqliteStore::BeginBackend() { return RunKept(begin_, "BEGIN IMMEDIATE;"); }
 
-bool SqliteStore::CommitBackend() {
-  int rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-  return rc == SQLITE_OK || Failed(rc);
+bool SqliteStore::CommitBackend() { return RunKept(commit_, "COMMIT;"); }
+
+bool SqliteStore::RunKept(sqlite3_stmt*& kept, const char* sql) {
+  int rc = kept ? SQLITE_OK : sqlite3_prepare_v2(db_, sql, -1, &kept, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(kept);
+  if (kept) sqlite3_reset(kept);
+  return rc == SQLITE_DONE || Failed(rc);
 }
 
 void SqliteStore::RollbackBackend() {

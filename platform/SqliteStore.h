@@ -94,11 +94,15 @@ class SqliteStore final : public KeyValueStore {
                                                    const OpenOptions& options, std::string& reason);
   bool Exec(const char* sql);
   bool Failed(int rc);
+  // Steps `sql`, prepared once on first use into `kept`: a commit per change is the common case.
+  bool RunKept(sqlite3_stmt*& kept, const char* sql);
 
   sqlite3* db_;
   std::string path_;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
   std::chrono::steady_clock::time_point lastBackup_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration backupInterval_ = std::chrono::minutes(5);
 };
