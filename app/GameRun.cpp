@@ -299,6 +299,7 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
   auto wallLast = std::chrono::steady_clock::now();
   auto lastRetry = wallLast;
   bool wasPaused = false;
+  uint32_t framesSinceKeep = 0;
   while (!engine.quitRequested()) {
     if (stopRequested) break;
     if (o.seconds && elapsed >= *o.seconds - 1e-9) break;
@@ -338,7 +339,11 @@ int GameRun::Play(const Options& o, const WindowOpener& openWindow) {
         return 1;
       }
     }
-    KeepStore(*store, engine.paused(), wasPaused, lastRetry);
+    // Fast frames take microseconds: the wall clock that times backups and retries is read
+    // every few dozen of them.
+    if (!fast || (++framesSinceKeep & 31) == 0 || engine.paused() != wasPaused) {
+      KeepStore(*store, engine.paused(), wasPaused, lastRetry);
+    }
     if (backend && windowed) backend->Render(engine);
     if (backend && nextShot >= 0 && elapsed >= nextShot - 1e-9) {
       char name[32];
