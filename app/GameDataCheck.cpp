@@ -259,18 +259,22 @@ bool GameDataCheck::Run(std::string& error) {
   // here: they are read on a second thread meanwhile. The first fault is still the one the
   // order below names.
   std::string screensError;
-  (void)Resources::Root();  // found once, before two threads read it
+  (void)Resources::Root();  // found once, before the threads read it
   auto screens = BackgroundThreads::Async([&screensError] {
     return ScreenBuilder::CheckLayouts(screensError) && AdOverlay::CheckLayout(screensError);
   });
+  // So are the animations, sounds and services' files.
+  std::string animationsError, filesError;
+  auto animations = BackgroundThreads::Async([&animationsError] { return Animations(animationsError); });
+  auto files = BackgroundThreads::Async([&filesError] { return SoundRecipes(filesError) && ServicesFiles(filesError); });
   std::string layoutError;
   std::shared_ptr<const SceneLayout> layout = SceneLayout::Shared(layoutError);
   // In the order the start reads them; the layout's fault comes after the tables' own.
-  bool ok = Tables(layout.get(), error) && Localization(error) && DesignerLists(error) && TutorialFiles(error) &&
-            Animations(error);
+  bool ok = Tables(layout.get(), error) && Localization(error) && DesignerLists(error) && TutorialFiles(error);
+  const bool animationsOk = animations.get(), filesOk = files.get(), screensOk = screens.get();
+  if (ok && !animationsOk) ok = Fail(error, animationsError);
   if (ok && !layout) ok = Fail(error, layoutError);
-  ok = ok && SoundRecipes(error) && ServicesFiles(error);
-  bool screensOk = screens.get();
+  if (ok && !filesOk) ok = Fail(error, filesError);
   if (ok && !screensOk) ok = Fail(error, screensError);
   return ok && UserProtocol::CheckAgreements(error);
 }

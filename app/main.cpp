@@ -21,8 +21,8 @@ namespace {
 
 void OnSignal(int) { pelvora::GameRun::stopRequested = true; }
 
-// Busy at once in a start: the data check's two readers, the HTTP library's load, the first two
-// requests and the analytics writer.
+// Busy at once in a start: the data check's four readers and the HTTP library's load; then the
+// first two requests and the analytics writer.
 constexpr int kStartThreads = 6;
 
 #ifdef PELVORA_WITH_WINDOW

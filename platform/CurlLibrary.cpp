@@ -68,13 +68,14 @@ Loaded Load() {
 
 const CurlLibrary* CurlLibrary::Get(std::string& error) {
   static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = Load(); });
-  if (!loaded.ok) {
-    error = loaded.error;
+  // Never destroyed, as transfers on background threads may outlast the program's end.
+  static Loaded* loaded = nullptr;
+  std::call_once(once, [] { loaded = new Loaded(Load()); });
+  if (!loaded->ok) {
+    error = loaded->error;
     return nullptr;
   }
-  return &loaded.calls;
+  return &loaded->calls;
 }
 
 void CurlLibrary::LoadInBackground() {

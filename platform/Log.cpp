@@ -15,8 +15,9 @@ struct LogState {
 };
 
 LogState& State() {
-  static LogState state;
-  return state;
+  // Never destroyed: background jobs may still log while the program ends.
+  static auto* state = new LogState;
+  return *state;
 }
 
 const char* LevelName(LogLevel level) {

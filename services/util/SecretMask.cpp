@@ -9,8 +9,9 @@ namespace {
 
 std::mutex gMutex;
 std::vector<std::string>& Secrets() {
-  static std::vector<std::string> secrets;
-  return secrets;
+  // Never destroyed: background transfers still mask their log lines while the program ends.
+  static auto* secrets = new std::vector<std::string>;
+  return *secrets;
 }
 
 }  // namespace
