@@ -87,10 +87,7 @@ bool SceneRenderer::Prepare(const DrawItem& item) {
   return !sprites_.Get(item.sprite, ScaledPixels(item)).placeholder;
 }
 
-void SceneRenderer::PrepareFrame(const DrawList& list, int height, double wait) {
-  height_ = height;
-  const size_t rasterisedBefore = sprites_.rasterisedThisFrame();
-  const size_t labelsBefore = text_.renderedThisFrame();
+void SceneRenderer::StartLabelsAhead(const DrawList& list) {
   for (const DrawItem& item : list.items) {
     if (item.kind != DrawItem::Kind::Text) continue;
     LabelLooks looks = LooksOf(item);
@@ -99,6 +96,13 @@ void SceneRenderer::PrepareFrame(const DrawList& list, int height, double wait) 
     for (int i = 0; i < textures.count; ++i) text_.Ahead(item.text->text, textures.styles[i]);
   }
   text_.StartAhead();
+}
+
+void SceneRenderer::PrepareFrame(const DrawList& list, int height, double wait) {
+  height_ = height;
+  const size_t rasterisedBefore = sprites_.rasterisedThisFrame();
+  const size_t labelsBefore = text_.renderedThisFrame();
+  StartLabelsAhead(list);
   for (const DrawItem& item : list.items) {
     if (item.kind != DrawItem::Kind::Text) Prepare(item);
   }
@@ -154,14 +158,7 @@ void SceneRenderer::Draw(const DrawList& list, int height) {
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // Labels not made yet are rendered on the text worker while the pictures before them draw.
-  for (const DrawItem& item : list.items) {
-    if (item.kind != DrawItem::Kind::Text) continue;
-    LabelLooks looks = LooksOf(item);
-    if (!looks.drawn) continue;
-    LabelLooks::Textures textures = looks.All(*item.text);
-    for (int i = 0; i < textures.count; ++i) text_.Ahead(item.text->text, textures.styles[i]);
-  }
-  text_.StartAhead();
+  StartLabelsAhead(list);
   bool clipping = false;
   for (const DrawItem& item : list.items) {
     if (item.clipped) {

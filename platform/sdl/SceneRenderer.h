@@ -81,6 +81,8 @@ class SceneRenderer {
                 bool tint);
   // Draws triangles given in the item's units; picture coordinates have (0,0) at the lower left.
   void DrawTriangles(SDL_Texture* texture, const Affine2D& toScreen, const std::vector<UIVertex>& tris, bool tint);
+  // Sets the text worker rendering the labels of the list not made yet.
+  void StartLabelsAhead(const DrawList& list);
   Affine2D ToPixels(const Affine2D& toScreen) const;
 
   SDL_Renderer* renderer_;
