@@ -559,7 +559,10 @@ bool BuildDecor(Parts& p, std::string& error) {
       label->gameObject().AddComponent<RectTransform>()->sizeDelta = {d.sprite.size.x * 0.8f, d.sprite.size.y * 0.6f};
       label->gameObject().AddComponent<XLocalize>()->Key = d.labelKey;
     }
-    if (!d.move.is_null() && !PathMoverData::Apply(*o, d.move, error)) {
+    // Their movers move only what somebody sees: a fast run that draws nothing leaves them
+    // where they stand (their turns and waits were a seventh of a first start's frames). The
+    // layout's reading has checked the mover data either way.
+    if (!d.move.is_null() && p.e.visualsShown() && !PathMoverData::Apply(*o, d.move, error)) {
       error = std::string(SceneLayout::kFileName) + ": decor: " + error;
       return false;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/Report.h"
 #include "floor/FloorFixture.h"
@@ -95,6 +96,35 @@ TEST_F(FastForwardPlayTest, TheSameSeedEndsAlike) {
   Outcome second = Play(Shop::Full, true, 120);
   EXPECT_EQ(first.report, second.report);
   EXPECT_EQ(first.frames, second.frames);
+}
+
+// Decorations move where somebody sees them: in exact play and in fast frames that are drawn;
+// a fast run that draws nothing leaves them standing.
+TEST_F(FastForwardPlayTest, DecorationsMoveOnlyWhereTheyAreSeen) {
+  struct Case {
+    const char* name;
+    bool fast, drawn, moves;
+  };
+  const Case cases[] = {{"exact", false, false, true}, {"fast, drawn", true, true, true}, {"fast, unseen", true, false, false}};
+  for (const Case& c : cases) {
+    store = std::make_shared<MemoryStore>();
+    clock = std::make_shared<VirtualClock>(StartMoment());
+    NewEngine();
+    if (c.fast) {
+      engine->SetFastForward(true);
+      engine->SetSampleVisuals(c.drawn);
+    }
+    StartGame();
+    GameObject* decor = engine->Find("Decor");
+    ASSERT_NE(decor, nullptr) << c.name;
+    std::vector<Vec3> before;
+    for (size_t i = 0; i < decor->childCount(); ++i) before.push_back(decor->child(i)->transform().position());
+    ASSERT_FALSE(before.empty()) << c.name;
+    engine->Advance(5);
+    for (size_t i = 0; i < decor->childCount(); ++i) {
+      EXPECT_EQ(!(decor->child(i)->transform().position() == before[i]), c.moves) << c.name << ": " << decor->child(i)->name();
+    }
+  }
 }
 
 }  // namespace
