@@ -67,7 +67,10 @@ void Starff::PlayEndMading() {
 
 void Starff::ShowIceCream() {
   if (!_workbench) return;
-  if (GameObject* ice = _workbench->iceCreamObj.Get()) {
+  // The made ice-cream shows for a moment over the counter; a fast run that draws nothing skips
+  // it (and the frame that would hide it again).
+  GameObject* ice = engine().visualsShown() ? _workbench->iceCreamObj.Get() : nullptr;
+  if (ice) {
     ice->SetActive(true);
     const auto& kinds = MyPlayerManager::Instance()->iceCream().item;
     auto k = static_cast<size_t>(_workbench->commodityId);
