@@ -195,10 +195,15 @@ void UIManager::UpdateUILevel(EventInfo*) {
   MyPlayerManager* p = MyPlayerManager::Instance();
   CountUpText::Show(_level.Get(), "Lv. " + std::to_string(p->shopLevel()));
   expTarget_ = p->shopMaxExp() > 0 ? std::min(1.0f, p->shopExp() / p->shopMaxExp()) : 1.0f;
-  // A bar already there needs no routine (coin and experience changes come many a frame).
+  // A bar already there needs no routine (coin and experience changes come many a frame); one
+  // nobody sees is set at once.
   if (Image* bar = _exp.Get(); bar && std::abs(expTarget_ - bar->fillAmount) >= 0.005f &&
                                !IsRoutineRunning("IE_FillMoveToExp")) {
-    StartRoutine("IE_FillMoveToExp", IE_FillMoveToExp());
+    if (engine().visualsShown()) {
+      StartRoutine("IE_FillMoveToExp", IE_FillMoveToExp());
+    } else {
+      bar->fillAmount = expTarget_;
+    }
   }
   bool full = p->shopExp() >= p->shopMaxExp();
   SetShown(_getCoin, full);
@@ -229,7 +234,11 @@ void UIManager::FillAchievementBar(float target) {
   achievementTarget_ = std::min(1.0f, target);
   Image* bar = achiecementBar.Get();
   if (bar && std::abs(achievementTarget_ - bar->fillAmount) >= 0.005f && !IsRoutineRunning("IE_FillMoveToAchiecementBar")) {
-    StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar());
+    if (engine().visualsShown()) {
+      StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar());
+    } else {
+      bar->fillAmount = achievementTarget_;
+    }
   }
 }
 
