@@ -117,6 +117,7 @@ void Tween::Write(const Value& v) {
 }
 
 void Tween::Play() {
+  SetUpdateOnRequest(false);
   elapsed_ = 0;
   playing_ = true;
   paused_ = false;
@@ -133,6 +134,12 @@ void Tween::Start() {
 
 void Tween::Update() {
   if (!isPlaying()) return;
+  // One that plays for ever ends nothing anyone waits for: where nobody sees it (a fast run
+  // that draws nothing), it sleeps until played again.
+  if (Plays() < 0 && duration > 0 && !engine().visualsShown()) {
+    SetUpdateOnRequest(true);
+    return;
+  }
   const Time& time = engine().time();
   Advance(realTime ? time.unscaledDeltaTime() : time.deltaTime());
 }

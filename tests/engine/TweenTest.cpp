@@ -246,5 +246,32 @@ TEST_F(TweenScene, AHiddenObjectsTweenWaitsForItToShowAgain) {
   EXPECT_NEAR(object->transform().localPosition().x, 5, 1e-4);
 }
 
+// Where nobody sees the frames (fast play that draws nothing) a tween playing for ever sleeps;
+// one that ends still plays to its end and calls back, and so does an endless one that ends at
+// once.
+TEST_F(TweenScene, WhereNobodySeesAnEndlessTweenSleepsAndOnesThatEndStillEnd) {
+  engine.SetFastForward(true);
+  engine.SetSampleVisuals(false);
+  Tween* bob = Tween::Position(*object, {0, 0, 0}, {0, 1, 0}, 0.5f);
+  bob->loops = -1;
+  GameObject* other = engine.CreateObject("slide");
+  Tween* slide = Tween::Position(*other, {0, 0, 0}, {2, 0, 0}, 1);
+  Count(slide);
+  GameObject* third = engine.CreateObject("jump");
+  Tween* jump = Tween::Position(*third, {0, 0, 0}, {1, 1, 0}, 0);
+  jump->loops = -1;
+  Count(jump);
+  engine.Advance(3);
+  EXPECT_EQ(object->transform().localPosition(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(other->transform().localPosition(), (Vec3{2, 0, 0}));
+  EXPECT_EQ(third->transform().localPosition(), (Vec3{1, 1, 0}));
+  EXPECT_EQ(completions, 2);
+  // Seen again and played again, it moves.
+  engine.SetSampleVisuals(true);
+  bob->Play();
+  engine.Advance(0.25);
+  EXPECT_GT(object->transform().localPosition().y, 0.1f);
+}
+
 }  // namespace
 }  // namespace pelvora
