@@ -195,16 +195,7 @@ void UIManager::UpdateUILevel(EventInfo*) {
   MyPlayerManager* p = MyPlayerManager::Instance();
   CountUpText::Show(_level.Get(), "Lv. " + std::to_string(p->shopLevel()));
   expTarget_ = p->shopMaxExp() > 0 ? std::min(1.0f, p->shopExp() / p->shopMaxExp()) : 1.0f;
-  // A bar already there needs no routine (coin and experience changes come many a frame); one
-  // nobody sees is set at once.
-  if (Image* bar = _exp.Get(); bar && std::abs(expTarget_ - bar->fillAmount) >= 0.005f &&
-                               !IsRoutineRunning("IE_FillMoveToExp")) {
-    if (engine().visualsShown()) {
-      StartRoutine("IE_FillMoveToExp", IE_FillMoveToExp());
-    } else {
-      bar->fillAmount = expTarget_;
-    }
-  }
+  StartFill(_exp.Get(), expTarget_, "IE_FillMoveToExp", &UIManager::IE_FillMoveToExp);
   bool full = p->shopExp() >= p->shopMaxExp();
   SetShown(_getCoin, full);
   SetShown(_CantGetCoin, !full);
@@ -232,13 +223,17 @@ Routine UIManager::IE_FillMoveToAchiecementBar() {
 
 void UIManager::FillAchievementBar(float target) {
   achievementTarget_ = std::min(1.0f, target);
-  Image* bar = achiecementBar.Get();
-  if (bar && std::abs(achievementTarget_ - bar->fillAmount) >= 0.005f && !IsRoutineRunning("IE_FillMoveToAchiecementBar")) {
-    if (engine().visualsShown()) {
-      StartRoutine("IE_FillMoveToAchiecementBar", IE_FillMoveToAchiecementBar());
-    } else {
-      bar->fillAmount = achievementTarget_;
-    }
+  StartFill(achiecementBar.Get(), achievementTarget_, "IE_FillMoveToAchiecementBar", &UIManager::IE_FillMoveToAchiecementBar);
+}
+
+void UIManager::StartFill(Image* bar, float target, const char* routine, Routine (UIManager::*fill)()) {
+  // A bar already there needs no routine (coin and experience changes come many a frame); one
+  // nobody sees is set at once.
+  if (!bar || std::abs(target - bar->fillAmount) < 0.005f || IsRoutineRunning(routine)) return;
+  if (engine().visualsShown()) {
+    StartRoutine(routine, (this->*fill)());
+  } else {
+    bar->fillAmount = target;
   }
 }
 

@@ -87,6 +87,8 @@ class UIManager : public Component {
   // The bars move towards their targets; a new target while one moves redirects it.
   Routine IE_FillMoveToExp();
   Routine IE_FillMoveToAchiecementBar();
+  // Moves `bar` to `target` with the `fill` routine named `routine`.
+  void StartFill(Image* bar, float target, const char* routine, Routine (UIManager::*fill)());
   void FillAchievementBar(float target);
   float expTarget_ = 0;
   float achievementTarget_ = 0;

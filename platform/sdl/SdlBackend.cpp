@@ -188,10 +188,12 @@ bool SdlBackend::PumpEvents(Engine& engine) {
   return open;
 }
 
-void SdlBackend::Draw(Engine& engine) {
+void SdlBackend::Draw(Engine& engine, bool prepareFirst) {
   SdlInput::Viewport view = s_->Viewport();
   engine.SetScreenSize(view.pixelWidth, view.pixelHeight);
-  s_->scene->Draw(DrawList::Build(engine), view.pixelHeight);
+  DrawList list = DrawList::Build(engine);
+  if (prepareFirst) s_->scene->PrepareFrame(list, view.pixelHeight, kHeldFrameWait);
+  s_->scene->Draw(list, view.pixelHeight);
   s_->frame = s_->scene->stats();
 }
 
@@ -201,12 +203,7 @@ void SdlBackend::Render(Engine& engine) {
   if (s.holding && s.heldBack < kHeldFrames && active && active->name() != s.prepareDuring) {
     // Nothing is presented: the window keeps the loading screen a frame more.
     ++s.heldBack;
-    SdlInput::Viewport view = s.Viewport();
-    engine.SetScreenSize(view.pixelWidth, view.pixelHeight);
-    DrawList list = DrawList::Build(engine);
-    s.scene->PrepareFrame(list, view.pixelHeight, kHeldFrameWait);
-    s.scene->Draw(list, view.pixelHeight);
-    s.frame = s.scene->stats();
+    Draw(engine, true);
     s.frame.shown = false;
     return;
   }

@@ -79,7 +79,8 @@ class SdlBackend {
  private:
   struct State;
   explicit SdlBackend(std::unique_ptr<State> state);
-  void Draw(Engine& engine);
+  // With `prepareFirst`, what the frame needs is made before it is drawn (PrepareFrame).
+  void Draw(Engine& engine, bool prepareFirst = false);
   void PrepareAhead(Engine& engine);
   static constexpr double kPrepareBudget = 0.003;
   // The frames of the scene ahead drawn but not shown: the one that builds it and the one of
